@@ -1,0 +1,35 @@
+// The Calculator: a four-function decimal calculator whose keys are the
+// controls of its window and can also be typed.
+#pragma once
+
+#include <cstdint>
+
+#include "tasks/task.h"
+#include "wm/window.h"
+
+inline constexpr double CALC_MIN_DIVISOR = 1e-08;
+inline constexpr double CALC_MAX_RESULT = 99999999.0;
+inline constexpr int CALC_TEXT_CAPACITY = 21;
+
+struct CalcState {
+  Window* window;
+  int16_t error;  // 1 while the display shows "Error"
+  double a;
+  double b;
+  char entry[CALC_TEXT_CAPACITY];
+  char accum[CALC_TEXT_CAPACITY];
+  char display[CALC_TEXT_CAPACITY];
+  uint16_t pending;  // '+', '-', '*', '/', or '=' for none
+};
+
+extern CalcState TheCalc;
+
+void CalculatorInit();
+int16_t CalculatorEvHandler(Event* event);
+void CalcKey(uint16_t key);
+void CalcClear();
+void CalcDigit(char digit);
+void CalcPoint();
+void CalcOperate(char op);
+void CalcPaintDisplay(int16_t x, int16_t y);
+void CalculatorReset();

@@ -1,0 +1,92 @@
+// The headless backend: an in-memory screen whose input comes from a parsed
+// replay script (or, in unit tests, from direct calls), with the console
+// captured in memory and shots kept as pixels or written as PNG files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/headless/script.h"
+#include "platform/raster.h"
+
+namespace platform {
+
+struct Shot {
+  std::string name;
+  std::vector<uint8_t> pixels;  // kScreenRows x kScreenColumns, top row first
+  Rgb palette[kPaletteSize];
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  struct Options {
+    bool no_mouse = false;
+    bool no_display = false;
+    // Where `shot` lines write NAME.png; empty keeps shots in memory only.
+    std::string shot_dir;
+    // Input polls without a pointer read after which the script stalls.
+    uint64_t stall_polls = 1000000;
+  };
+
+  HeadlessBackend();  // no script: input only through the calls below
+  HeadlessBackend(Script script, Options options);
+
+  // Backend
+  bool open_display() override;
+  void close_display() override;
+  void wait_retrace() override;
+  bool mouse_present() override;
+  MouseReading read_mouse() override;
+  bool key_waiting() override;
+  uint8_t read_key_byte() override;
+  TimeOfDay time_of_day() override;
+  CalendarDate date() override;
+  void console_write(std::string_view text) override;
+  bool end_requested() override;
+
+  // Direct input for unit tests. The pointer is given in y-up screen
+  // coordinates with PointerState-style buttons are NOT used here: buttons
+  // are the device bits (kDeviceButton*).
+  void set_pointer(int x, int y_up, uint16_t device_buttons);
+  void push_key_bytes(const std::vector<uint8_t>& bytes);
+  void set_clock(TimeOfDay time, CalendarDate date);
+  // Makes the next input poll see an end request (as when a script runs out).
+  void request_end();
+
+  const std::string& console() const { return console_; }
+  const std::vector<Shot>& shots() const { return shots_; }
+  // Set when the run must stop with an error of the tool's own: a stalled
+  // script ("SCRIPT:LINE: stalled", status 3) or an unwritable shot (1).
+  const std::string& error() const { return error_; }
+  int error_status() const { return error_status_; }
+
+ private:
+  // Implementation state is the backend's own; see headless_backend.cpp.
+  struct State;
+  void poll(bool pointer_read);
+
+  Script script_;
+  Options options_;
+  size_t next_line_ = 0;
+  uint64_t run_left_ = 0;
+  bool run_active_ = false;
+  uint64_t polls_since_pointer_ = 0;
+  MouseReading mouse_{};
+  std::vector<uint8_t> keys_;
+  size_t key_head_ = 0;
+  TimeOfDay time_{12, 0, 0, 0};
+  CalendarDate date_{2000, 1, 1};
+  bool end_ = false;
+  bool display_open_ = false;
+  std::string console_;
+  std::vector<Shot> shots_;
+  std::string error_;
+  int error_status_ = 0;
+};
+
+// Thrown from an input poll when the run must stop with error() set.
+struct ScriptAborted {};
+
+}  // namespace platform

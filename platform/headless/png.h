@@ -1,0 +1,17 @@
+// Writes screen pixels as an 8-bit colour-indexed PNG (colour type 3,
+// depth 8) whose palette is the given colours.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/raster.h"
+
+namespace platform {
+
+// false with *error set (naming the file) when the file cannot be written.
+bool write_indexed_png(const std::string& path, const uint8_t* pixels,
+                       int width, int height, const Rgb* palette,
+                       int palette_size, std::string* error);
+
+}  // namespace platform

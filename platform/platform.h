@@ -1,0 +1,58 @@
+// The platform seam the desktop core calls: the raster screen, the mouse
+// service, the keyboard, the clock, the console and the abnormal end. The
+// core knows nothing else of its host; a backend (platform/backend.h) is
+// installed before the program runs.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/raster.h"
+
+namespace platform {
+
+// Thrown at an input poll once the host has asked the program to end and
+// the abort hook has run. The program entry catches it and exits with 0.
+struct HostEnded {};
+
+// Installs the backend for the next run and puts every platform service
+// back to its load state (text mode, mouse not reset, no hook).
+void install(Backend* backend);
+Backend* backend();
+
+Raster& gfx();
+
+// Display timing: returns at the start of the next refresh.
+void wait_retrace();
+
+// Mouse service. reset() returns a nonzero status when a mouse is there and
+// leaves the pointer hidden (level -1); show() raises the level, never above
+// 0; hide() lowers it; the pointer is drawn only at level 0.
+uint16_t mouse_reset();
+void mouse_show();
+void mouse_hide();
+int mouse_level();
+MouseReading mouse_read();  // an input poll
+
+// Keyboard: key_waiting() is an input poll that consumes nothing;
+// key_read() consumes one character, waiting for it if needed.
+bool key_waiting();
+uint8_t key_read();
+
+// Clock.
+TimeOfDay clock_time();
+CalendarDate clock_date();
+
+// Console.
+void console_write(std::string_view text);
+
+// Abnormal end: the hook runs once, at the input poll that first sees the
+// host's request to end.
+using AbortHookFn = void (*)();
+void set_abort_hook(AbortHookFn hook);
+
+// Counts of input polls, for tools and tests.
+uint64_t poll_count();
+
+}  // namespace platform

@@ -1,0 +1,115 @@
+// Software raster of a 640 x 480 screen of 16 colour indices: viewports with
+// clipping, bars, lines (solid or dotted, copy or XOR), outlines, discs,
+// pixels, 8 x 8 text and saved screen areas. Coordinates are the raster's
+// own: column 0 at the left, row 0 at the top, relative to the viewport.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+inline constexpr int kScreenColumns = 640;
+inline constexpr int kScreenRows = 480;
+inline constexpr int kPaletteSize = 16;
+
+struct Rgb {
+  uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+// The standard 16-colour EGA/VGA palette, as it stands after a mode set.
+extern const Rgb kDefaultPalette[kPaletteSize];
+
+enum class WriteMode : uint8_t { kCopy, kXor };
+enum class LineStyle : uint8_t { kSolid, kDotted };
+
+// Status values reported by Raster::status().
+inline constexpr int kGraphicsOk = 0;
+inline constexpr int kGraphicsNotDetected = -2;
+
+class Raster {
+ public:
+  Raster();
+  // Back to the load state: text mode, default palette, black screen.
+  void reset();
+
+  // Mode. attach_driver() links in the VGA driver (never fails here: the
+  // driver is part of the program) and returns a non-negative number.
+  int attach_driver();
+  // Enters 640 x 480 x 16 when the backend can show it; status() then tells.
+  void enter_graphics();
+  int status() const { return status_; }
+  void leave_graphics();
+  bool in_graphics() const { return in_graphics_; }
+
+  void set_palette_entry(int index, uint8_t red, uint8_t green, uint8_t blue);
+  const Rgb* palette() const { return palette_; }
+
+  // Viewport in absolute screen coordinates, corners included.
+  void set_viewport(int left, int top, int right, int bottom, bool clip);
+  int max_column() const { return kScreenColumns - 1; }
+  int max_row() const { return kScreenRows - 1; }
+
+  void set_background(int colour);
+  void clear_screen();    // whole screen to the background colour
+  void clear_viewport();  // the viewport to the background colour
+
+  void set_fill_colour(int colour);
+  void set_colour(int colour);
+  void set_line_style(LineStyle style);
+  void set_write_mode(WriteMode mode);
+  void move_to(int x, int y);
+
+  // Primitives, viewport-relative and clipped to the viewport.
+  void fill_rect(int left, int top, int right, int bottom);
+  void line(int x1, int y1, int x2, int y2);
+  void outline_rect(int left, int top, int right, int bottom);
+  void fill_disc(int x, int y, int radius);
+  void plot(int x, int y, int colour);
+  // 8 x 8 font, top-left of the first cell at the current position, which
+  // then advances by 8 per character.
+  void write_text(const char* text);
+
+  // Saved areas. area_size() follows the rule 6 + 4 * ceil(width / 8) bytes
+  // per row; above 65535 the size is impossible and save_area() refuses.
+  uint32_t area_size(int left, int top, int right, int bottom) const;
+  // Copies the area into buffer (capacity bytes); false if it does not fit.
+  bool save_area(int left, int top, int right, int bottom, void* buffer,
+                 size_t capacity) const;
+  // Puts a saved area back with its top-left corner at (left, top).
+  void restore_area(int left, int top, const void* buffer, WriteMode mode);
+
+  // Screen memory: kScreenRows rows of kScreenColumns indices, top row
+  // first. generation() changes whenever a pixel or the palette may have.
+  const uint8_t* pixels() const { return pixels_; }
+  uint8_t pixel(int column, int row) const {
+    return pixels_[row * kScreenColumns + column];
+  }
+  uint64_t generation() const { return generation_; }
+  // Rows touched since the last take_dirty_rows(), as [first, last]; first >
+  // last when nothing changed.
+  void take_dirty_rows(int* first, int* last);
+
+ private:
+  void put(int column, int row, uint8_t colour, WriteMode mode);
+  void touch(int first_row, int last_row);
+
+  uint8_t pixels_[kScreenRows * kScreenColumns];
+  Rgb palette_[kPaletteSize];
+  int status_ = kGraphicsOk;
+  bool in_graphics_ = false;
+  int vp_left_ = 0, vp_top_ = 0, vp_right_ = kScreenColumns - 1,
+      vp_bottom_ = kScreenRows - 1;
+  bool clip_ = true;
+  int background_ = 0;
+  int fill_colour_ = 15;
+  int colour_ = 15;
+  LineStyle line_style_ = LineStyle::kSolid;
+  WriteMode write_mode_ = WriteMode::kCopy;
+  int cp_x_ = 0, cp_y_ = 0;
+  uint64_t generation_ = 0;
+  int dirty_first_ = kScreenRows, dirty_last_ = -1;
+};
+
+}  // namespace platform

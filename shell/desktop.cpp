@@ -1,0 +1,153 @@
+// The program's spine: start-up, the one main loop, shut-down and the
+// abort hook. Every pass polls the pointer and the keyboard, keeps the status
+// line current, hands new presses to windows or the icon bar, and ends with
+// one idle event.
+#include "shell/desktop.h"
+
+#include <cstdio>
+
+#include "apps/calculator.h"
+#include "apps/clock.h"
+#include "apps/diary.h"
+#include "apps/filer.h"
+#include "apps/notepad.h"
+#include "platform/memory.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "shell/exit_task.h"
+#include "shell/window_side.h"
+#include "tasks/iconbar.h"
+#include "tasks/refs.h"
+#include "tasks/task.h"
+#include "wm/stack.h"
+#include "wm/window.h"
+
+ShellState TheShell;
+
+namespace {
+
+constexpr char kStartMessage[] = "Veltrin starting...";
+constexpr char kNoMouseMessage[] = "Unable to start Veltrin: No mouse.\n";
+constexpr char kNoDisplayMessage[] =
+    "Unable to start Veltrin: Can't select VGA display.\n";
+constexpr char kFarewellMessage[] = "\nVeltrin finished, bye-bye.\n\n";
+constexpr char kAbortMessage[] = "\nVeltrin was aborted, whoopsie!\n\n";
+
+bool NewlyDown(const PointerState& now, const PointerState& before,
+               uint16_t button) {
+  return (now.buttons & button) != 0 && (before.buttons & button) == 0;
+}
+
+void RegisterBuiltInTasks() {
+  ExitInit();
+  DrawIconBar();
+  CalculatorInit();
+  DrawIconBar();
+  ClockInit();
+  DrawIconBar();
+  DiaryInit();
+  DrawIconBar();
+  NotepadInit();
+  DrawIconBar();
+  FilerInit();
+  DrawIconBar();
+}
+
+void ShutDown() {
+  MouseHide();
+  platform::gfx().leave_graphics();
+  TheShell.InGraphics = 0;
+  platform::console_write(kFarewellMessage);
+}
+
+}  // namespace
+
+void ResetDesktopState() {
+  // Memory first: the records it releases are referred to by the tables
+  // reset below.
+  platform::memory_reset();
+  TheShell = ShellState{};
+  ScreenReset();
+  TaskTableReset();
+  WindowStackInit();
+  RefNumbersReset();
+  CalculatorReset();
+  ClockReset();
+  DiaryReset();
+  NotepadReset();
+}
+
+void AbortHook() {
+  if (TheShell.InGraphics != 1) return;
+  MouseHide();
+  platform::gfx().leave_graphics();
+  platform::console_write(kAbortMessage);
+  TheShell.InGraphics = 0;
+}
+
+void UpdateStatusLine(const PointerState& state) {
+  ScreenWaitRetrace();
+  char text[32];
+  std::snprintf(text, sizeof text, "%3d,%3d; %s%s%s", state.x, state.y,
+                (state.buttons & BUTTON_LEFT) ? "S " : "",
+                (state.buttons & BUTTON_MIDDLE) ? "M " : "",
+                (state.buttons & BUTTON_RIGHT) ? "A" : "");
+  DrawBar(0, 470, 360, 10, 15);
+  DrawText(0, 478, 4, text);
+  StatusWindowText(state.x, state.y);
+}
+
+void HandlePress(const PointerState& state) {
+  if (WindowPress(state.x, state.y, state.buttons) != 0) return;
+  if (state.y <= ICON_BAR_HEIGHT) {
+    IconBarPress(state.x, state.y, state.buttons);
+  }
+}
+
+void MainLoopPass() {
+  PointerState& now = TheShell.now;
+  PointerState& before = TheShell.before;
+  MouseRead(&now);
+  if (now.x != before.x || now.y != before.y ||
+      now.buttons != before.buttons) {
+    UpdateStatusLine(now);
+    if (NewlyDown(now, before, BUTTON_LEFT) ||
+        NewlyDown(now, before, BUTTON_RIGHT)) {
+      const PointerState press = now;
+      HandlePress(press);
+    }
+    before = now;
+  }
+  if (platform::key_waiting()) {
+    const uint16_t code = ReadKey();
+    if (code != 0) DeliverKey(code);
+  }
+  IdleStep();
+}
+
+int RunDesktop(platform::Backend& backend) {
+  ResetDesktopState();
+  platform::install(&backend);
+  platform::set_abort_hook(AbortHook);
+  try {
+    platform::console_write(kStartMessage);
+    if (MouseReset() != 1) {
+      platform::console_write(kNoMouseMessage);
+      return 0;
+    }
+    if (ScreenOpen() != 1) {
+      platform::console_write(kNoDisplayMessage);
+      return 0;
+    }
+    TheShell.InGraphics = 1;
+    WindowStackInit();
+    RedrawDesktop();
+    RegisterBuiltInTasks();
+    MouseShow();
+    while (TheShell.QuitRequested == 0) MainLoopPass();
+    ShutDown();
+  } catch (const platform::HostEnded&) {
+    // The host ended the program; the abort hook has already run.
+  }
+  return 0;
+}

@@ -1,0 +1,30 @@
+// The program's spine: start-up, the main loop, shut-down and the abort
+// hook, on whichever platform backend the program entry installs.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "screen/input.h"
+
+struct ShellState {
+  int16_t InGraphics;     // 1 while the graphics screen is open
+  int16_t QuitRequested;  // set by the Exit task; never goes back to 0
+  PointerState before;    // the pointer state seen at the last change
+  PointerState now;       // the pointer state of the current pass
+};
+
+extern ShellState TheShell;
+
+// Runs the whole program on backend: start-up, loop, shut-down. Returns the
+// exit status, 0 in every case.
+int RunDesktop(platform::Backend& backend);
+
+// One pass of the main loop (for tools that step the loop themselves).
+void MainLoopPass();
+void UpdateStatusLine(const PointerState& state);
+void HandlePress(const PointerState& state);
+void AbortHook();
+
+// Puts every subsystem of the desktop back to its load state.
+void ResetDesktopState();

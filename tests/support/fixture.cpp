@@ -1,0 +1,47 @@
+#include "tests/support/fixture.h"
+
+#include <filesystem>
+
+#include "platform/headless/png.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "shell/desktop.h"
+
+void DesktopTest::SetUp() {
+  ResetDesktopState();
+  platform::install(&backend_);
+  platform::mouse_reset();
+  ASSERT_EQ(ScreenOpen(), 1);
+}
+
+void DesktopTest::TearDown() {
+  ResetDesktopState();
+  platform::install(nullptr);
+}
+
+uint8_t DesktopTest::PixelAt(int x, int y) {
+  return platform::gfx().pixel(x, SCREEN_HEIGHT - y);
+}
+
+std::string SaveScreenPng(const std::string& file_name) {
+  std::filesystem::create_directories(VELTRIN_TEST_OUTPUT_DIR);
+  std::string path = std::string(VELTRIN_TEST_OUTPUT_DIR) + "/" + file_name;
+  std::string error;
+  const platform::Raster& r = platform::gfx();
+  EXPECT_TRUE(platform::write_indexed_png(path, r.pixels(),
+                                          platform::kScreenColumns,
+                                          platform::kScreenRows, r.palette(),
+                                          platform::kPaletteSize, &error))
+      << error;
+  return path;
+}
+
+std::string DesktopTest::SaveShot(const std::string& name) const {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string file = std::string(info->test_suite_name()) + "-" +
+                     info->name() + "-" + name + ".png";
+  for (char& c : file) {
+    if (c == '/') c = '_';
+  }
+  return SaveScreenPng(file);
+}

@@ -1,0 +1,31 @@
+// Test fixture: the desktop's state at load, the headless backend installed
+// and the graphics screen open on the full-screen viewport, so a test can
+// draw through the desktop's own operations and look at pixels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/headless/headless_backend.h"
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  platform::HeadlessBackend& backend() { return backend_; }
+
+  // Colour index at the y-up screen point (x, y); y 480 is the top row.
+  static uint8_t PixelAt(int x, int y);
+  // Writes the screen as test-output/<test name>-<name>.png and returns the
+  // path, so a person can look at it.
+  std::string SaveShot(const std::string& name) const;
+
+ private:
+  platform::HeadlessBackend backend_;
+};
+
+// Writes the screen pixels as a PNG in the tests' output folder.
+std::string SaveScreenPng(const std::string& file_name);

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test twice: a normal build with warnings
+# as errors, then a build under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/deps.sh
+ensure_packages "${VELTRIN_BUILD_PACKAGES[@]}" \
+  xvfb xauth xdotool imagemagick x11-utils libx11-dev clang libclang-rt-14-dev
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DVELTRIN_WERROR=ON
+cmake --build build
+(cd build && ctest --output-on-failure -j "$jobs")
+
+cmake -S . -B build-sanitize -G Ninja -DVELTRIN_WERROR=ON -DVELTRIN_SANITIZE=ON \
+  -DVELTRIN_BUILD_BENCH=OFF
+cmake --build build-sanitize
+(cd build-sanitize && ctest --output-on-failure -j "$jobs")

@@ -1,0 +1,11 @@
+// Painting a window: frame, work fill, title bar, scroll bars, background
+// image through its cache, then EV_REDRAW to the owner with the work area
+// as viewport. Also erasing, the rubber-band outline and the work viewport.
+#pragma once
+
+#include "wm/window.h"
+
+void WindowDraw(Window* window);
+void WindowErase(Window* window);
+void WindowDrawOutline(Window* window);
+void WindowSetWorkViewport(Window* window);
