@@ -92,8 +92,21 @@ class Raster {
   void take_dirty_rows(int* first, int* last);
 
  private:
-  void put(int column, int row, uint8_t colour, WriteMode mode);
+  // The drawable window in absolute screen coordinates: the viewport when
+  // clipping is on, always cut to the screen. Empty when left > right.
+  struct Clip {
+    int64_t left, top, right, bottom;
+  };
+  Clip clip_window() const;
+  // Absolute-coordinate helpers; each clips to `clip` itself.
+  void put(const Clip& clip, int64_t column, int64_t row, uint8_t colour,
+           WriteMode mode);
+  void span(const Clip& clip, int64_t row, int64_t first, int64_t last,
+            uint8_t colour);
+  void segment(const Clip& clip, int64_t x1, int64_t y1, int64_t x2,
+               int64_t y2);
   void touch(int first_row, int last_row);
+  void changed() { ++generation_; }
 
   uint8_t pixels_[kScreenRows * kScreenColumns];
   Rgb palette_[kPaletteSize];

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "screen/input.h"
 #include "screen/screen.h"
 #include "tasks/iconbar.h"
 #include "tasks/task.h"

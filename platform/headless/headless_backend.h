@@ -47,8 +47,8 @@ class HeadlessBackend : public Backend {
   bool end_requested() override;
 
   // Direct input for unit tests. The pointer is given in y-up screen
-  // coordinates with PointerState-style buttons are NOT used here: buttons
-  // are the device bits (kDeviceButton*).
+  // coordinates (clamped to the screen) with the device's button bits
+  // (kDeviceButton*), not PointerState's.
   void set_pointer(int x, int y_up, uint16_t device_buttons);
   void push_key_bytes(const std::vector<uint8_t>& bytes);
   void set_clock(TimeOfDay time, CalendarDate date);
@@ -63,17 +63,21 @@ class HeadlessBackend : public Backend {
   int error_status() const { return error_status_; }
 
  private:
-  // Implementation state is the backend's own; see headless_backend.cpp.
-  struct State;
+  // Counts an input poll and carries out the script line due at it.
   void poll(bool pointer_read);
+  void take_shot(const std::string& name);
+  // Records the error and stops the run by throwing ScriptAborted.
+  [[noreturn]] void fail(std::string message, int status);
 
   Script script_;
   Options options_;
+  bool scripted_ = false;  // false: no script, polls only answer
   size_t next_line_ = 0;
   uint64_t run_left_ = 0;
   bool run_active_ = false;
   uint64_t polls_since_pointer_ = 0;
-  MouseReading mouse_{};
+  // A mouse driver starts with its pointer in the middle of the screen.
+  MouseReading mouse_{kScreenColumns / 2, kScreenRows / 2, 0};
   std::vector<uint8_t> keys_;
   size_t key_head_ = 0;
   TimeOfDay time_{12, 0, 0, 0};

@@ -1,4 +1,6 @@
-// The replay script: one command a line, parsed whole before a run.
+// The replay script: one command a line, parsed whole before a run. A '#'
+// at the start of a line or after a space or tab starts a comment, except
+// in a `text` line, which types everything after its first space.
 #pragma once
 
 #include <cstdint>

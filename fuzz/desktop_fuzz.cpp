@@ -1,0 +1,46 @@
+// Fuzz target: the bytes become a session on the real desktop (pointer
+// states anywhere, presses, drags, keys of every value, clock changes), with
+// allocation failures chosen by the first byte; the invariants must hold at
+// every pass and nothing may crash or misbehave under the sanitizers.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/platform.h"
+#include "shell/desktop.h"
+#include "tests/support/driven_desktop.h"
+
+namespace {
+
+// First byte: 0 to 31 fails that one allocation (start-up makes 21, the
+// cached images come next), 32 to 39 fails every allocation from 3 x (n -
+// 32) on, anything else fails none.
+void ChooseAllocationFailures(DrivenBackend& backend, uint8_t mode) {
+  if (mode < 32) {
+    backend.fail_allocations(mode, mode);
+  } else if (mode < 40) {
+    backend.fail_allocations(3u * (mode - 32u), UINT64_MAX);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  SpanSource source(data + 1, size - 1);
+  StepDecoder decoder(source);
+  {
+    DrivenBackend backend(std::ref(decoder));
+    ChooseAllocationFailures(backend, data[0]);
+    RunDriven(backend);
+    if (!backend.violation().empty()) {
+      std::fprintf(stderr, "invariant violated: %s\n",
+                   backend.violation().c_str());
+      std::abort();
+    }
+    ResetDesktopState();
+  }
+  return 0;
+}

@@ -1,0 +1,170 @@
+// The headless backend: carries out the replay script at the program's
+// input polls, one line per poll at most, and answers each poll from the
+// state the script has built up. It never blocks or sleeps.
+#include "platform/headless/headless_backend.h"
+
+#include <cstring>
+#include <utility>
+
+#include "platform/headless/png.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+MouseReading DeviceReading(int x, int y_up, uint16_t device_buttons) {
+  // The device confines its pointer to the screen, as the script does.
+  if (x < 0) x = 0;
+  if (x > kScreenColumns - 1) x = kScreenColumns - 1;
+  if (y_up < 1) y_up = 1;
+  if (y_up > kScreenRows) y_up = kScreenRows;
+  return MouseReading{static_cast<int16_t>(x),
+                      static_cast<int16_t>(kScreenRows - y_up),
+                      device_buttons};
+}
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend() = default;
+
+HeadlessBackend::HeadlessBackend(Script script, Options options)
+    : script_(std::move(script)), options_(std::move(options)),
+      scripted_(true) {}
+
+bool HeadlessBackend::open_display() {
+  if (options_.no_display) return false;
+  display_open_ = true;
+  return true;
+}
+
+void HeadlessBackend::close_display() { display_open_ = false; }
+
+void HeadlessBackend::wait_retrace() {}
+
+bool HeadlessBackend::mouse_present() { return !options_.no_mouse; }
+
+MouseReading HeadlessBackend::read_mouse() {
+  poll(true);
+  return mouse_;
+}
+
+bool HeadlessBackend::key_waiting() {
+  poll(false);
+  return key_head_ < keys_.size();
+}
+
+uint8_t HeadlessBackend::read_key_byte() {
+  if (key_head_ >= keys_.size()) return 0;
+  const uint8_t byte = keys_[key_head_++];
+  if (key_head_ == keys_.size()) {
+    keys_.clear();
+    key_head_ = 0;
+  }
+  return byte;
+}
+
+TimeOfDay HeadlessBackend::time_of_day() { return time_; }
+
+CalendarDate HeadlessBackend::date() { return date_; }
+
+void HeadlessBackend::console_write(std::string_view text) {
+  console_.append(text);
+}
+
+bool HeadlessBackend::end_requested() { return end_; }
+
+void HeadlessBackend::set_pointer(int x, int y_up, uint16_t device_buttons) {
+  mouse_ = DeviceReading(x, y_up, device_buttons);
+}
+
+void HeadlessBackend::push_key_bytes(const std::vector<uint8_t>& bytes) {
+  keys_.insert(keys_.end(), bytes.begin(), bytes.end());
+}
+
+void HeadlessBackend::set_clock(TimeOfDay time, CalendarDate date) {
+  time_ = time;
+  date_ = date;
+}
+
+void HeadlessBackend::request_end() { end_ = true; }
+
+void HeadlessBackend::poll(bool pointer_read) {
+  if (!scripted_) return;
+  polls_since_pointer_ = pointer_read ? 0 : polls_since_pointer_ + 1;
+  if (polls_since_pointer_ >= options_.stall_polls) {
+    const std::vector<ScriptLine>& lines = script_.lines;
+    int line = 0;
+    if (next_line_ < lines.size()) {
+      line = lines[next_line_].line_number;
+    } else if (!lines.empty()) {
+      line = lines.back().line_number;
+    }
+    fail(script_.name + ":" + std::to_string(line) + ": stalled", 3);
+  }
+
+  // `run 0` lines take no poll; skip them so the next line gets this one.
+  while (next_line_ < script_.lines.size() && !run_active_ &&
+         script_.lines[next_line_].kind == ScriptLine::Kind::kRun &&
+         script_.lines[next_line_].count == 0) {
+    ++next_line_;
+  }
+  if (next_line_ >= script_.lines.size()) {
+    end_ = true;
+    return;
+  }
+  const ScriptLine& line = script_.lines[next_line_];
+  switch (line.kind) {
+    case ScriptLine::Kind::kPointer:
+      if (!pointer_read) return;  // waits for the next pointer read
+      mouse_ = DeviceReading(line.x, line.y, line.device_buttons);
+      break;
+    case ScriptLine::Kind::kKeys:
+      push_key_bytes(line.bytes);
+      break;
+    case ScriptLine::Kind::kRun:
+      if (!run_active_) {
+        run_active_ = true;
+        run_left_ = line.count;
+      }
+      if (--run_left_ != 0) return;
+      run_active_ = false;
+      break;
+    case ScriptLine::Kind::kClock:
+      time_ = line.time;
+      if (line.has_date) date_ = line.date;
+      break;
+    case ScriptLine::Kind::kShot:
+      take_shot(line.name);
+      break;
+  }
+  ++next_line_;
+}
+
+void HeadlessBackend::take_shot(const std::string& name) {
+  const Raster& screen = gfx();
+  Shot shot;
+  shot.name = name;
+  shot.pixels.assign(screen.pixels(),
+                     screen.pixels() + kScreenRows * kScreenColumns);
+  std::memcpy(shot.palette, screen.palette(), sizeof shot.palette);
+  shots_.push_back(std::move(shot));
+  if (options_.shot_dir.empty()) return;
+
+  std::string path = options_.shot_dir;
+  if (path.back() != '/') path += '/';
+  path += name + ".png";
+  std::string error;
+  if (!write_indexed_png(path, screen.pixels(), kScreenColumns, kScreenRows,
+                         screen.palette(), kPaletteSize, &error)) {
+    fail(error, 1);
+  }
+}
+
+void HeadlessBackend::fail(std::string message, int status) {
+  error_ = std::move(message);
+  error_status_ = status;
+  throw ScriptAborted{};
+}
+
+}  // namespace platform

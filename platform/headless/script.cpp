@@ -1,0 +1,354 @@
+// Parses a replay script. The whole text is checked before anything runs,
+// and the first malformed line is reported as "SCRIPT:LINE: what is wrong".
+//
+// Comments: a '#' at the start of a line or right after a space or tab
+// starts a comment that runs to the end of the line; elsewhere it is an
+// ordinary character. A `text` line has no comment: everything after its
+// first space is typed, '#' included. The `#` key itself is `key byte:35`.
+#include "platform/headless/script.h"
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "platform/keynames.h"
+#include "platform/raster.h"
+
+namespace platform {
+
+namespace {
+
+// Longer lines are refused rather than parsed; no sensible script needs them.
+constexpr size_t kMaxLineBytes = 4096;
+constexpr size_t kMaxShotName = 128;
+
+struct ParseError {
+  std::string what;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A piece of script text shown in a message: printable ASCII as it is,
+// everything else as \xNN, and cut short, so a message stays one tidy line.
+std::string Quote(std::string_view text) {
+  constexpr size_t kShown = 40;
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    }
+  }
+  if (text.size() > kShown) out += "...";
+  out += '"';
+  return out;
+}
+
+// Drops a comment from the end of a line (see the rule at the top).
+std::string_view StripComment(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '#' && (i == 0 || IsBlank(line[i - 1]))) {
+      return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    const size_t start = i;
+    while (i < text.size() && !IsBlank(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+template <typename T>
+std::optional<T> ParseInteger(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  T value{};
+  const char* end = digits.data() + digits.size();
+  const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+  if (ec != std::errc{} || ptr != end) return std::nullopt;
+  return value;
+}
+
+int16_t Clamp(int64_t value, int low, int high) {
+  if (value < low) return static_cast<int16_t>(low);
+  if (value > high) return static_cast<int16_t>(high);
+  return static_cast<int16_t>(value);
+}
+
+int64_t Coordinate(std::string_view word, const char* axis) {
+  const auto value = ParseInteger<int64_t>(word);
+  if (!value) {
+    throw ParseError{std::string("bad ") + axis + " " + Quote(word)};
+  }
+  return *value;
+}
+
+uint16_t Buttons(std::string_view word) {
+  if (word == "none") return 0;
+  uint16_t bits = 0;
+  size_t start = 0;
+  while (true) {
+    const size_t plus = word.find('+', start);
+    const std::string_view name = word.substr(
+        start, plus == std::string_view::npos ? plus : plus - start);
+    uint16_t bit = 0;
+    if (name == "left") {
+      bit = kDeviceButtonLeft;
+    } else if (name == "right") {
+      bit = kDeviceButtonRight;
+    } else if (name == "middle") {
+      bit = kDeviceButtonMiddle;
+    } else {
+      throw ParseError{"bad buttons " + Quote(word) +
+                       " (none, or left, middle, right joined by +)"};
+    }
+    if (bits & bit) {
+      throw ParseError{"button " + Quote(name) + " named twice"};
+    }
+    bits |= bit;
+    if (plus == std::string_view::npos) break;
+    start = plus + 1;
+  }
+  return bits;
+}
+
+void ParsePointer(const std::vector<std::string_view>& words,
+                  ScriptLine& line) {
+  if (words.size() < 3 || words.size() > 4) {
+    throw ParseError{"pointer needs X Y [BUTTONS]"};
+  }
+  line.kind = ScriptLine::Kind::kPointer;
+  // A mouse driver confines its pointer to the screen.
+  line.x = Clamp(Coordinate(words[1], "X"), 0, kScreenColumns - 1);
+  line.y = Clamp(Coordinate(words[2], "Y"), 1, kScreenRows);
+  line.device_buttons = words.size() == 4 ? Buttons(words[3]) : 0;
+}
+
+void ParseKeys(const std::vector<std::string_view>& words, ScriptLine& line) {
+  if (words.size() < 2) throw ParseError{"key needs at least one TOKEN"};
+  line.kind = ScriptLine::Kind::kKeys;
+  for (size_t i = 1; i < words.size(); ++i) {
+    const auto key = key_token(words[i]);
+    if (!key) throw ParseError{"unknown key " + Quote(words[i])};
+    line.bytes.insert(line.bytes.end(), key->bytes, key->bytes + key->count);
+  }
+}
+
+// Decodes UTF-8 strictly (no overlong forms, no surrogates) and keeps only
+// Latin-1 characters, which are the bytes a keyboard can type here.
+void ParseText(std::string_view rest, ScriptLine& line) {
+  if (rest.empty()) throw ParseError{"text needs characters to type"};
+  line.kind = ScriptLine::Kind::kKeys;
+  size_t i = 0;
+  while (i < rest.size()) {
+    const unsigned char lead = static_cast<unsigned char>(rest[i]);
+    uint32_t code = 0;
+    size_t length = 0;
+    if (lead < 0x80) {
+      code = lead;
+      length = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      code = lead & 0x1Fu;
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      code = lead & 0x0Fu;
+      length = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      code = lead & 0x07u;
+      length = 4;
+    } else {
+      throw ParseError{"invalid UTF-8 in text"};
+    }
+    if (i + length > rest.size()) throw ParseError{"invalid UTF-8 in text"};
+    for (size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(rest[i + k]);
+      if ((next & 0xC0u) != 0x80u) throw ParseError{"invalid UTF-8 in text"};
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    const bool overlong = (length == 3 && code < 0x800) ||
+                          (length == 4 && code < 0x10000);
+    if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+      throw ParseError{"invalid UTF-8 in text"};
+    }
+    if (code > 0xFF) {
+      char what[64];
+      std::snprintf(what, sizeof what,
+                    "character U+%04X in text is not Latin-1",
+                    static_cast<unsigned>(code));
+      throw ParseError{what};
+    }
+    line.bytes.push_back(static_cast<uint8_t>(code));
+    i += length;
+  }
+}
+
+void ParseRun(const std::vector<std::string_view>& words, ScriptLine& line) {
+  if (words.size() != 2) throw ParseError{"run needs N"};
+  const auto count = ParseInteger<uint64_t>(words[1]);
+  if (!count) throw ParseError{"bad poll count " + Quote(words[1])};
+  line.kind = ScriptLine::Kind::kRun;
+  line.count = *count;
+}
+
+// Exactly `digits` decimal digits.
+std::optional<unsigned> Digits(std::string_view text, size_t digits) {
+  if (text.size() != digits) return std::nullopt;
+  unsigned value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value;
+}
+
+bool LeapYear(unsigned year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+unsigned DaysInMonth(unsigned year, unsigned month) {
+  constexpr unsigned kDays[12] = {31, 28, 31, 30, 31, 30,
+                                  31, 31, 30, 31, 30, 31};
+  return month == 2 && LeapYear(year) ? 29 : kDays[month - 1];
+}
+
+void ParseClock(const std::vector<std::string_view>& words,
+                ScriptLine& line) {
+  if (words.size() < 2 || words.size() > 3) {
+    throw ParseError{"clock needs HH:MM:SS [YYYY-MM-DD]"};
+  }
+  const std::string_view time = words[1];
+  const auto hour = time.size() == 8 && time[2] == ':' && time[5] == ':'
+                        ? Digits(time.substr(0, 2), 2)
+                        : std::nullopt;
+  const auto minute = hour ? Digits(time.substr(3, 2), 2) : std::nullopt;
+  const auto second = minute ? Digits(time.substr(6, 2), 2) : std::nullopt;
+  if (!second || *hour > 23 || *minute > 59 || *second > 59) {
+    throw ParseError{"bad time " + Quote(time) + " (HH:MM:SS, 00:00:00 to " +
+                     "23:59:59)"};
+  }
+  line.kind = ScriptLine::Kind::kClock;
+  line.time = TimeOfDay{static_cast<uint8_t>(*hour),
+                        static_cast<uint8_t>(*minute),
+                        static_cast<uint8_t>(*second), 0};
+  if (words.size() == 2) return;
+
+  const std::string_view date = words[2];
+  const auto year = date.size() == 10 && date[4] == '-' && date[7] == '-'
+                        ? Digits(date.substr(0, 4), 4)
+                        : std::nullopt;
+  const auto month = year ? Digits(date.substr(5, 2), 2) : std::nullopt;
+  const auto day = month ? Digits(date.substr(8, 2), 2) : std::nullopt;
+  if (!day || *year < 1 || *month < 1 || *month > 12 || *day < 1 ||
+      *day > DaysInMonth(*year, *month)) {
+    throw ParseError{"bad date " + Quote(date) + " (YYYY-MM-DD)"};
+  }
+  line.date = CalendarDate{static_cast<uint16_t>(*year),
+                           static_cast<uint8_t>(*month),
+                           static_cast<uint8_t>(*day)};
+  line.has_date = true;
+}
+
+// A shot name becomes a file name inside OUTDIR, so it may not name a path.
+bool SafeFileName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxShotName || name[0] == '.') {
+    return false;
+  }
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                    (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+                    c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void ParseShot(const std::vector<std::string_view>& words, ScriptLine& line) {
+  if (words.size() != 2) throw ParseError{"shot needs NAME"};
+  if (!SafeFileName(words[1])) {
+    throw ParseError{"bad shot name " + Quote(words[1]) +
+                     " (letters, digits, - _ . and not starting with .)"};
+  }
+  line.kind = ScriptLine::Kind::kShot;
+  line.name = std::string(words[1]);
+}
+
+// One line without its line break; false for a line with no command.
+bool ParseLine(std::string_view text, ScriptLine& line) {
+  if (text.size() > kMaxLineBytes) throw ParseError{"line too long"};
+  if (text.find('\0') != std::string_view::npos) {
+    throw ParseError{"NUL byte in line"};
+  }
+  size_t start = 0;
+  while (start < text.size() && IsBlank(text[start])) ++start;
+  size_t end = start;
+  while (end < text.size() && !IsBlank(text[end])) ++end;
+  const std::string_view command = text.substr(start, end - start);
+  if (command == "text") {
+    // Everything after the first space (or tab) is typed as it stands.
+    if (end >= text.size()) throw ParseError{"text needs characters to type"};
+    ParseText(text.substr(end + 1), line);
+    return true;
+  }
+
+  const std::vector<std::string_view> words = SplitWords(StripComment(text));
+  if (words.empty()) return false;
+  if (words[0] == "pointer") {
+    ParsePointer(words, line);
+  } else if (words[0] == "key") {
+    ParseKeys(words, line);
+  } else if (words[0] == "run") {
+    ParseRun(words, line);
+  } else if (words[0] == "clock") {
+    ParseClock(words, line);
+  } else if (words[0] == "shot") {
+    ParseShot(words, line);
+  } else {
+    throw ParseError{"unknown command " + Quote(words[0])};
+  }
+  return true;
+}
+
+}  // namespace
+
+std::variant<Script, std::string> parse_script(std::string_view text,
+                                               std::string_view script_name) {
+  Script script;
+  script.name = std::string(script_name);
+  // A byte-order mark is not part of the first command.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+
+  int number = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    ++number;
+    size_t newline = text.find('\n', at);
+    if (newline == std::string_view::npos) newline = text.size();
+    std::string_view raw = text.substr(at, newline - at);
+    at = newline + 1;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+
+    ScriptLine line;
+    line.line_number = number;
+    try {
+      if (ParseLine(raw, line)) script.lines.push_back(std::move(line));
+    } catch (const ParseError& error) {
+      return script.name + ":" + std::to_string(number) + ": " + error.what;
+    }
+  }
+  return script;
+}
+
+}  // namespace platform

@@ -1,0 +1,123 @@
+// The platform services the core calls: one state record (backend, raster,
+// pointer visibility, abort hook, poll count) put back by install().
+#include "platform/platform.h"
+
+#include <climits>
+
+namespace platform {
+namespace {
+
+struct PlatformState {
+  Backend* backend = nullptr;
+  Raster raster;
+  int mouse_level = -1;  // hidden until the mouse is reset and shown
+  AbortHookFn abort_hook = nullptr;
+  bool abort_ran = false;
+  uint64_t polls = 0;
+};
+
+PlatformState& state() {
+  static PlatformState s;
+  return s;
+}
+
+void NotifyPointer() {
+  PlatformState& s = state();
+  if (s.backend != nullptr) s.backend->pointer_visibility_changed(s.mouse_level);
+}
+
+// After every input poll: once the host wants the program to end, the hook
+// runs (once) and the poll unwinds to the program entry.
+void AfterPoll() {
+  PlatformState& s = state();
+  ++s.polls;
+  if (s.backend == nullptr || !s.backend->end_requested()) return;
+  if (!s.abort_ran) {
+    // Marked first, so a hook that itself polls does not run again.
+    s.abort_ran = true;
+    if (s.abort_hook != nullptr) s.abort_hook();
+  }
+  throw HostEnded{};
+}
+
+}  // namespace
+
+void install(Backend* backend) {
+  PlatformState& s = state();
+  s.backend = backend;
+  s.raster.reset();
+  s.mouse_level = -1;
+  s.abort_hook = nullptr;
+  s.abort_ran = false;
+  s.polls = 0;
+}
+
+Backend* backend() { return state().backend; }
+
+Raster& gfx() { return state().raster; }
+
+void wait_retrace() {
+  if (Backend* b = state().backend) b->wait_retrace();
+}
+
+uint16_t mouse_reset() {
+  PlatformState& s = state();
+  s.mouse_level = -1;
+  if (s.backend == nullptr || !s.backend->mouse_present()) return 0;
+  NotifyPointer();
+  return 0xFFFF;
+}
+
+void mouse_show() {
+  PlatformState& s = state();
+  if (s.mouse_level < 0) ++s.mouse_level;
+  NotifyPointer();
+}
+
+void mouse_hide() {
+  PlatformState& s = state();
+  if (s.mouse_level > INT_MIN) --s.mouse_level;
+  NotifyPointer();
+}
+
+int mouse_level() { return state().mouse_level; }
+
+MouseReading mouse_read() {
+  PlatformState& s = state();
+  MouseReading reading{};
+  if (s.backend != nullptr) reading = s.backend->read_mouse();
+  AfterPoll();
+  return reading;
+}
+
+bool key_waiting() {
+  PlatformState& s = state();
+  const bool waiting = s.backend != nullptr && s.backend->key_waiting();
+  AfterPoll();
+  return waiting;
+}
+
+uint8_t key_read() {
+  Backend* b = state().backend;
+  return b != nullptr ? b->read_key_byte() : 0;
+}
+
+TimeOfDay clock_time() {
+  Backend* b = state().backend;
+  return b != nullptr ? b->time_of_day() : TimeOfDay{};
+}
+
+CalendarDate clock_date() {
+  Backend* b = state().backend;
+  return b != nullptr ? b->date() : CalendarDate{};
+}
+
+void console_write(std::string_view text) {
+  if (Backend* b = state().backend) b->console_write(text);
+}
+
+void set_abort_hook(AbortHookFn hook) { state().abort_hook = hook; }
+
+uint64_t poll_count() { return state().polls; }
+
+}  // namespace platform

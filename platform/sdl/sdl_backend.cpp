@@ -1,0 +1,527 @@
+// The SDL2 backend. Input is taken from SDL's queue at each input poll;
+// the picture is presented at a poll when something changed and a frame
+// has passed, so the loop never waits on the display except in the
+// retrace wait. An untouched desktop rests in the poll.
+#include "platform/sdl/sdl_backend.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_keys.h"
+
+namespace platform {
+namespace {
+
+constexpr int64_t kNsPerSecond = 1000000000;
+constexpr int64_t kDefaultRefreshHz = 60;
+// A frame may be shown this much before its full period has passed, so
+// that a present that waits for the display's own refresh is not late.
+constexpr int64_t kFrameSlackNs = 1000000;
+// SDL's queue is refilled from the window system at most this often; each
+// refill costs a few microseconds and the loop polls far more often.
+constexpr int64_t kPumpIntervalNs = 500000;
+
+int64_t monotonic_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * kNsPerSecond + ts.tv_nsec;
+}
+
+timespec realtime() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts;
+}
+
+void sleep_until(int64_t deadline_ns) {
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(deadline_ns / kNsPerSecond);
+  ts.tv_nsec = static_cast<long>(deadline_ns % kNsPerSecond);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+// SIGINT and SIGTERM. They are blocked in every thread and taken by one
+// watcher thread with sigwait, so no handler runs inside the program; the
+// watcher sets the flag and wakes a poll that rests in SDL's wait (a signal
+// alone does not end that wait).
+std::atomic<bool> g_signal_seen{false};
+std::mutex g_wake_mutex;
+bool g_wake_live = false;  // SDL's event queue is up; guarded by g_wake_mutex
+
+void watch_signals(sigset_t set) {
+  for (;;) {
+    int signal_number = 0;
+    if (sigwait(&set, &signal_number) != 0) continue;
+    g_signal_seen.store(true);
+    std::lock_guard<std::mutex> lock(g_wake_mutex);
+    if (g_wake_live) {
+      SDL_Event wake{};
+      wake.type = SDL_USEREVENT;
+      SDL_PushEvent(&wake);
+    }
+  }
+}
+
+void start_signal_watch() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread(watch_signals, set).detach();
+  });
+}
+
+void set_wake_live(bool live) {
+  std::lock_guard<std::mutex> lock(g_wake_mutex);
+  g_wake_live = live;
+}
+
+// Drivers that show nothing. SDL falls back to one of them when no window
+// system answers, so one is accepted only when the user asked for it.
+bool is_screenless(const char* driver) {
+  static constexpr const char* kScreenless[] = {"offscreen", "dummy", "evdev"};
+  for (const char* name : kScreenless) {
+    if (SDL_strcasecmp(driver, name) == 0) return true;
+  }
+  return false;
+}
+
+bool named_by_user(const char* driver) {
+  const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+  if (wanted == nullptr) return false;
+  std::string_view rest(wanted);
+  std::string_view name(driver);
+  while (!rest.empty()) {
+    size_t end = rest.find(',');
+    std::string_view one = rest.substr(0, end);
+    if (one.size() == name.size() &&
+        SDL_strncasecmp(one.data(), name.data(), name.size()) == 0) {
+      return true;
+    }
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+void report_no_display(const char* reason) {
+  std::fprintf(stderr, "SDL: %s\n", reason);
+  std::fflush(stderr);
+}
+
+uint32_t argb(const Rgb& c) {
+  return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend()
+    : frame_(kScreenColumns * kScreenRows, 0xFF000000u),
+      presented_(kScreenColumns * kScreenRows, 0xFF000000u) {
+  start_signal_watch();
+  g_signal_seen.store(false);
+  // A mouse driver puts the pointer in the middle of the screen at reset.
+  mouse_.column = kScreenColumns / 2;
+  mouse_.row = kScreenRows / 2;
+}
+
+SdlBackend::~SdlBackend() {
+  close_display();
+  SDL_Quit();
+}
+
+bool SdlBackend::start_video() {
+  if (video_) return true;
+  // Signals are the watcher's; SDL's own handlers would turn them into a
+  // quit event only at its next pump.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    report_no_display(SDL_GetError());
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || (is_screenless(driver) && !named_by_user(driver))) {
+    char reason[160];
+    std::snprintf(reason, sizeof reason,
+                  "no display found (SDL offered the \"%s\" video driver, "
+                  "which shows nothing; name it in SDL_VIDEODRIVER to use it)",
+                  driver != nullptr ? driver : "?");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    report_no_display(reason);
+    return false;
+  }
+  video_ = true;
+  set_wake_live(true);
+  return true;
+}
+
+void SdlBackend::stop_video() {
+  if (!video_) return;
+  set_wake_live(false);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_ = false;
+}
+
+bool SdlBackend::open_display() {
+  if (window_ != nullptr) return true;
+  if (!start_video()) return false;
+
+  SDL_Rect usable{0, 0, kScreenColumns, kScreenRows};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    usable = SDL_Rect{0, 0, kScreenColumns, kScreenRows};
+  }
+  int scale = whole_scale(usable.w, usable.h);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  window_ = SDL_CreateWindow("Veltrin", SDL_WINDOWPOS_CENTERED,
+                             SDL_WINDOWPOS_CENTERED, kScreenColumns * scale,
+                             kScreenRows * scale, SDL_WINDOW_RESIZABLE);
+  if (window_ != nullptr) {
+    SDL_SetWindowMinimumSize(window_, kScreenColumns, kScreenRows);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  }
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                 SDL_TEXTUREACCESS_STREAMING, kScreenColumns,
+                                 kScreenRows);
+  }
+  if (texture_ == nullptr) {
+    report_no_display(SDL_GetError());
+    close_display();
+    return false;
+  }
+
+  SDL_ShowCursor(SDL_DISABLE);  // the pointer is ours, drawn over the picture
+  SDL_StartTextInput();
+  SDL_DisplayMode mode{};
+  int64_t hz = kDefaultRefreshHz;
+  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)),
+                                &mode) == 0 &&
+      mode.refresh_rate > 0) {
+    hz = mode.refresh_rate;
+  }
+  frame_period_ns_ = kNsPerSecond / hz;
+  measure_window();
+  frame_valid_ = false;
+  force_present_ = true;
+  due_ns_ = 0;
+  idle_polls_ = 0;
+  next_pump_ns_ = 0;
+  return true;
+}
+
+void SdlBackend::close_display() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) {
+    SDL_StopTextInput();
+    SDL_DestroyWindow(window_);
+  }
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  stop_video();
+}
+
+void SdlBackend::wait_retrace() {
+  if (window_ == nullptr) return;
+  // Frames are shown at the polls; the next one is due at due_ns_. When it
+  // is already due, the retrace is now: what is drawn next shows at once.
+  int64_t now = monotonic_ns();
+  if (now < due_ns_) sleep_until(due_ns_);
+}
+
+// The window system always has a pointer; when there is no window system
+// at all, opening the display is what fails, and says so.
+bool SdlBackend::mouse_present() { return true; }
+
+MouseReading SdlBackend::read_mouse() {
+  poll();
+  hold_ = false;  // the waiting button change has now been seen
+  return mouse_;
+}
+
+bool SdlBackend::key_waiting() {
+  poll();
+  return key_count_ > 0;
+}
+
+uint8_t SdlBackend::read_key_byte() {
+  if (key_count_ == 0) return 0;
+  uint8_t byte = keys_[key_head_];
+  key_head_ = (key_head_ + 1) % kKeyCapacity;
+  --key_count_;
+  idle_polls_ = 0;  // the program acts on the key: not idle yet
+  return byte;
+}
+
+TimeOfDay SdlBackend::time_of_day() {
+  timespec now = realtime();
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  TimeOfDay t;
+  t.hour = static_cast<uint8_t>(local.tm_hour);
+  t.minute = static_cast<uint8_t>(local.tm_min);
+  t.second = static_cast<uint8_t>(std::min(local.tm_sec, 59));  // no leap second
+  t.hundredths = static_cast<uint8_t>(now.tv_nsec / 10000000);
+  return t;
+}
+
+CalendarDate SdlBackend::date() {
+  timespec now = realtime();
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  CalendarDate d;
+  d.year = static_cast<uint16_t>(local.tm_year + 1900);
+  d.month = static_cast<uint8_t>(local.tm_mon + 1);
+  d.day = static_cast<uint8_t>(local.tm_mday);
+  return d;
+}
+
+void SdlBackend::console_write(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+bool SdlBackend::end_requested() { return closed_ || g_signal_seen.load(); }
+
+void SdlBackend::poll() {
+  if (window_ == nullptr) return;
+  int64_t now = monotonic_ns();
+  if (now >= next_pump_ns_) {
+    SDL_PumpEvents();
+    next_pump_ns_ = now + kPumpIntervalNs;
+    time_t second = realtime().tv_sec;
+    if (second != last_second_) {
+      last_second_ = second;
+      idle_polls_ = 0;
+    }
+  }
+  take_events();
+  if (window_ == nullptr) return;
+  if (picture_changed() && now >= due_ns_) present();
+  if (++idle_polls_ >= kRestPolls && key_count_ == 0 && !end_requested()) {
+    rest(monotonic_ns());
+  }
+}
+
+void SdlBackend::take_events() {
+  // Nobody reads the mouse while a dialogue waits for a key; after that
+  // long a waiting button change no longer holds the mouse events back.
+  if (hold_ && ++hold_polls_ > kRestPolls) hold_ = false;
+  SDL_Event event;
+  for (;;) {
+    int taken;
+    if (!hold_) {
+      taken = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT,
+                             SDL_LASTEVENT);
+    } else {
+      taken = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT,
+                             SDL_MOUSEMOTION - 1);
+      if (taken <= 0) {
+        taken = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_MOUSEWHEEL + 1,
+                               SDL_LASTEVENT);
+      }
+    }
+    if (taken <= 0) return;
+    apply(event);
+    if (window_ == nullptr) return;
+  }
+}
+
+void SdlBackend::apply(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_POLLSENTINEL:
+    case SDL_USEREVENT:  // a wake-up from the signal watcher
+      return;
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          closed_ = true;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          measure_window();
+          force_present_ = true;
+          break;
+        case SDL_WINDOWEVENT_LEAVE: {
+          // Outside the window the pointer holds at the nearest edge.
+          int gx = 0, gy = 0, wx = 0, wy = 0;
+          SDL_GetGlobalMouseState(&gx, &gy);
+          SDL_GetWindowPosition(window_, &wx, &wy);
+          set_position(gx - wx, gy - wy);
+          break;
+        }
+        default:
+          force_present_ = true;  // exposed, shown, restored ...
+          break;
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      set_position(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      set_position(event.button.x, event.button.y);
+      uint16_t bit = event.button.button == SDL_BUTTON_LEFT    ? kDeviceButtonLeft
+                     : event.button.button == SDL_BUTTON_RIGHT ? kDeviceButtonRight
+                     : event.button.button == SDL_BUTTON_MIDDLE
+                         ? kDeviceButtonMiddle
+                         : 0;
+      uint16_t buttons = event.type == SDL_MOUSEBUTTONDOWN
+                             ? static_cast<uint16_t>(mouse_.buttons | bit)
+                             : static_cast<uint16_t>(mouse_.buttons & ~bit);
+      if (buttons != mouse_.buttons) {
+        mouse_.buttons = buttons;
+        hold_ = true;
+        hold_polls_ = 0;
+      }
+      break;
+    }
+    case SDL_KEYDOWN: {
+      SDL_Keycode key = event.key.keysym.sym;
+      uint16_t mod = event.key.keysym.mod;
+      last_key_mod_ = mod;
+      if (is_fullscreen_toggle(key, mod)) {
+        if (event.key.repeat == 0) toggle_fullscreen();
+        break;
+      }
+      KeyBytes bytes = translate_key(key, mod);
+      push_keys(bytes.bytes, bytes.count);
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      uint8_t bytes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+      size_t count = translate_text(event.text.text, last_key_mod_, bytes,
+                                    sizeof bytes);
+      push_keys(bytes, count);
+      break;
+    }
+    default:
+      break;
+  }
+  idle_polls_ = 0;
+}
+
+void SdlBackend::push_keys(const uint8_t* bytes, size_t count) {
+  // A full type-ahead drops the key whole, as a PC keyboard buffer does.
+  if (count == 0 || key_count_ + count > kKeyCapacity) return;
+  for (size_t i = 0; i < count; ++i) {
+    keys_[(key_head_ + key_count_) % kKeyCapacity] = bytes[i];
+    ++key_count_;
+  }
+}
+
+void SdlBackend::set_position(int x, int y) {
+  DevicePoint p = device_point(fit_, window_w_, window_h_, output_w_,
+                               output_h_, x, y);
+  mouse_.column = p.column;
+  mouse_.row = p.row;
+}
+
+void SdlBackend::measure_window() {
+  SDL_GetWindowSize(window_, &window_w_, &window_h_);
+  if (SDL_GetRendererOutputSize(renderer_, &output_w_, &output_h_) != 0) {
+    output_w_ = window_w_;
+    output_h_ = window_h_;
+  }
+  fit_ = fit_picture(output_w_, output_h_);
+}
+
+void SdlBackend::toggle_fullscreen() {
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  measure_window();
+  force_present_ = true;
+}
+
+SdlBackend::PointerLook SdlBackend::pointer_look() const {
+  PointerLook look;
+  look.shown = mouse_level() == 0;
+  if (look.shown) {
+    look.column = mouse_.column;
+    look.row = mouse_.row;
+  }
+  return look;
+}
+
+bool SdlBackend::picture_changed() const {
+  return force_present_ || gfx().generation() != presented_generation_ ||
+         pointer_look() != presented_pointer_;
+}
+
+void SdlBackend::present() {
+  Raster& screen = gfx();
+  int first = 0, last = -1;
+  screen.take_dirty_rows(&first, &last);
+  if (!frame_valid_ ||
+      !std::equal(palette_, palette_ + kPaletteSize, screen.palette())) {
+    std::copy(screen.palette(), screen.palette() + kPaletteSize, palette_);
+    first = 0;
+    last = kScreenRows - 1;
+    frame_valid_ = true;
+  }
+  uint32_t colours[kPaletteSize];
+  for (int i = 0; i < kPaletteSize; ++i) colours[i] = argb(palette_[i]);
+  const uint8_t* pixels = screen.pixels();
+  for (int row = std::max(first, 0); row <= std::min(last, kScreenRows - 1);
+       ++row) {
+    const uint8_t* in = pixels + row * kScreenColumns;
+    uint32_t* out = frame_.data() + row * kScreenColumns;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      out[column] = colours[in[column] & (kPaletteSize - 1)];
+    }
+  }
+
+  PointerLook look = pointer_look();
+  presented_ = frame_;
+  if (look.shown) draw_pointer(presented_.data(), look.column, look.row);
+
+  SDL_UpdateTexture(texture_, nullptr, presented_.data(),
+                    kScreenColumns * static_cast<int>(sizeof(uint32_t)));
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_Rect picture{fit_.x, fit_.y, kScreenColumns * fit_.scale,
+                   kScreenRows * fit_.scale};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  SDL_RenderPresent(renderer_);
+
+  presented_generation_ = screen.generation();
+  presented_pointer_ = look;
+  force_present_ = false;
+  due_ns_ = monotonic_ns() + frame_period_ns_ - kFrameSlackNs;
+  ++presents_;
+}
+
+void SdlBackend::rest(int64_t now) {
+  // Nothing the program shows can change before the next input or the
+  // next second of the clock; a picture still waiting for its frame wakes
+  // the rest earlier.
+  timespec wall = realtime();
+  int64_t wake = now + (kNsPerSecond - wall.tv_nsec);
+  if (picture_changed()) wake = std::min(wake, due_ns_);
+  int64_t ms = (wake - now + 999999) / 1000000;
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<int64_t>(ms, 1, 1000)));
+  idle_polls_ = 0;
+  next_pump_ns_ = 0;
+  ++rests_;
+}
+
+}  // namespace platform

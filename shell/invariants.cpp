@@ -1,0 +1,327 @@
+// The invariant checker: reads every subsystem's state and names what does
+// not hold. It only reads (no lookup that moves CurrentTask, no drawing), so
+// running it between passes cannot change what the desktop does next.
+#include "shell/invariants.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "apps/calculator.h"
+#include "apps/clock.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "shell/desktop.h"
+#include "tasks/task.h"
+#include "wm/stack.h"
+#include "wm/window.h"
+
+namespace {
+
+class Report {
+ public:
+  explicit Report(std::vector<std::string>& out) : out_(out) {}
+
+  void Fail(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    out_.emplace_back(text);
+  }
+
+ private:
+  std::vector<std::string>& out_;
+};
+
+// True when the field holds a NUL within its capacity.
+bool Terminated(const char* text, size_t capacity) {
+  return std::memchr(text, '\0', capacity) != nullptr;
+}
+
+bool IsTaskHandler(EvHandler handler) {
+  for (const TaskEntry& entry : TheTaskTable.slots) {
+    if (entry.EvHandler != nullptr && entry.EvHandler == handler) return true;
+  }
+  return false;
+}
+
+int FirstRegistryEntry(const Window* window) {
+  const int count = TheWindowStack.registered_count;
+  for (int i = 0; i < count && i < WINDOW_SLOTS; ++i) {
+    if (TheWindowStack.registry[i].window == window) return i;
+  }
+  return -1;
+}
+
+int StackSlot(const Window* window) {
+  for (int i = 0; i < WINDOW_SLOTS; ++i) {
+    if (TheWindowStack.stack[i].window == window) return i;
+  }
+  return -1;
+}
+
+void CheckTaskTable(Report& report) {
+  const TaskTable& table = TheTaskTable;
+  const int count = table.TaskCount;
+  if (count > TASK_SLOTS) {
+    report.Fail("TaskCount %d is above %d", count, TASK_SLOTS);
+  }
+  int right = 0;
+  int left = 0;
+  for (int i = 0; i < TASK_SLOTS; ++i) {
+    const TaskEntry& entry = table.slots[i];
+    const bool used = entry.EvHandler != nullptr;
+    if (used != (i < count)) {
+      report.Fail("task slot %d is %s with TaskCount %d", i,
+                  used ? "used" : "free", count);
+    }
+    if (!used) continue;
+    if (!Terminated(entry.AppName, sizeof entry.AppName)) {
+      report.Fail("task slot %d: AppName has no terminator", i);
+    }
+    if (entry.IPos == 0) report.Fail("task slot %d: IPos is 0", i);
+    if (entry.IPos > 0) ++right;
+    if (entry.IPos < 0) ++left;
+    for (int j = 0; j < i; ++j) {
+      const TaskEntry& other = table.slots[j];
+      if (other.EvHandler == entry.EvHandler) {
+        report.Fail("task slots %d and %d share one handler", j, i);
+      }
+      if (other.EvHandler != nullptr && other.IPos == entry.IPos) {
+        report.Fail("task slots %d and %d share IPos %d", j, i, entry.IPos);
+      }
+    }
+  }
+  // Positions count from each end without gaps: 1..right and -1..-left.
+  for (int i = 0; i < TASK_SLOTS; ++i) {
+    const TaskEntry& entry = table.slots[i];
+    if (entry.EvHandler == nullptr) continue;
+    if (entry.IPos > right || entry.IPos < -left) {
+      report.Fail("task slot %d: IPos %d leaves a gap", i, entry.IPos);
+    }
+  }
+  // The idle step on an empty table leaves the cursor at 0.
+  const int current = table.CurrentTask;
+  const int highest = count > 0 ? count - 1 : 0;
+  if (current < -1 || current > highest) {
+    report.Fail("CurrentTask %d is outside -1..%d", current, highest);
+  }
+}
+
+void CheckWindowRecord(Report& report, int entry, const Window& window) {
+  if (!Terminated(window.title, sizeof window.title)) {
+    report.Fail("registry entry %d: title has no terminator", entry);
+  }
+  const int8_t colours[] = {window.frame_colour, window.title_colour,
+                            window.work_colour,  window.focus_colour,
+                            window.thumb_colour, window.trough_colour};
+  for (const int8_t colour : colours) {
+    if (colour < 0 || colour > 15) {
+      report.Fail("registry entry %d: colour %d is not a palette index",
+                  entry, colour);
+      break;
+    }
+  }
+  for (int i = 0; i < WINDOW_CONTROLS; ++i) {
+    const Control* control = window.controls[i];
+    if (control == nullptr) continue;
+    if (control == CONTROLS_UNSET) {
+      report.Fail("registry entry %d: control slot %d still unset", entry, i);
+      continue;
+    }
+    if (!Terminated(control->label, sizeof control->label)) {
+      report.Fail("registry entry %d: control %d label has no terminator",
+                  entry, i);
+    }
+  }
+  if (window.c_image != nullptr && window.b_image == nullptr) {
+    report.Fail("registry entry %d: cached image without a background image",
+                entry);
+  }
+}
+
+void CheckGeometry(Report& report, int slot, const Window& window) {
+  const int x = window.x;
+  const int y = window.y;
+  const int w = window.w;
+  const int h = window.h;
+  if (w < 0 || h < 0 || x < 0 || x + w > SCREEN_WIDTH ||
+      y < ICON_BAR_HEIGHT || y + h > SCREEN_HEIGHT) {
+    report.Fail("stack slot %d: window \"%.31s\" at (%d, %d) size %d x %d is "
+                "not on the screen above the icon bar",
+                slot, window.title, x, y, w, h);
+  }
+}
+
+void CheckWindows(Report& report) {
+  const WindowStack& ws = TheWindowStack;
+  const int count = ws.registered_count;
+  if (count < 0 || count > WINDOW_SLOTS) {
+    report.Fail("registered_count %d is outside 0..%d", count, WINDOW_SLOTS);
+    return;
+  }
+  for (int i = 0; i < WINDOW_SLOTS; ++i) {
+    const WindowSlot& entry = ws.registry[i];
+    if (i >= count) {
+      if (entry.window != nullptr || entry.owner != nullptr) {
+        report.Fail("registry entry %d is in use past registered_count %d", i,
+                    count);
+      }
+      continue;
+    }
+    if (entry.window == nullptr) {
+      report.Fail("registry entry %d holds no window", i);
+      continue;
+    }
+    if (entry.owner != nullptr && !IsTaskHandler(entry.owner)) {
+      report.Fail("registry entry %d: owner is not a registered task", i);
+    }
+    // A window registered twice is checked at its first entry.
+    if (FirstRegistryEntry(entry.window) != i) continue;
+    const Window& window = *entry.window;
+    CheckWindowRecord(report, i, window);
+    const bool open = (window.flags & WF_OPEN) != 0;
+    const bool stacked = StackSlot(entry.window) >= 0;
+    if (open != stacked) {
+      report.Fail("registry entry %d: WF_OPEN is %s but the window is %s", i,
+                  open ? "set" : "clear", stacked ? "stacked" : "not stacked");
+    }
+  }
+
+  int occupied = 0;
+  while (occupied < WINDOW_SLOTS && ws.stack[occupied].window != nullptr) {
+    ++occupied;
+  }
+  for (int i = occupied; i < WINDOW_SLOTS; ++i) {
+    if (ws.stack[i].window != nullptr || ws.stack[i].owner != nullptr) {
+      report.Fail("stack slot %d is in use after the empty slot %d", i,
+                  occupied);
+    }
+  }
+  for (int i = 0; i < occupied; ++i) {
+    const WindowSlot& slot = ws.stack[i];
+    for (int j = 0; j < i; ++j) {
+      if (ws.stack[j].window == slot.window) {
+        report.Fail("stack slots %d and %d hold the same window", j, i);
+      }
+    }
+    const int entry = FirstRegistryEntry(slot.window);
+    if (entry < 0) {
+      report.Fail("stack slot %d holds a window that is not registered", i);
+      continue;
+    }
+    if (slot.owner != ws.registry[entry].owner) {
+      report.Fail("stack slot %d: owner differs from registry entry %d", i,
+                  entry);
+    }
+    if ((slot.window->flags & WF_OPEN) == 0) {
+      report.Fail("stack slot %d: window is stacked with WF_OPEN clear", i);
+    }
+    CheckGeometry(report, i, *slot.window);
+  }
+}
+
+// The entry text: 1 to 9 characters of digits with at most one point, at
+// most 8 digits, and no leading zero before another digit.
+void CheckEntry(Report& report, const char* entry) {
+  const size_t length = std::strlen(entry);
+  size_t digits = 0;
+  size_t points = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (entry[i] == '.') {
+      ++points;
+    } else if (entry[i] >= '0' && entry[i] <= '9') {
+      ++digits;
+    } else {
+      report.Fail("calculator entry \"%s\" holds '%c'", entry, entry[i]);
+      return;
+    }
+  }
+  if (length == 0 || length > 9 || digits > 8 || points > 1 ||
+      (length > 1 && entry[0] == '0' && entry[1] != '.')) {
+    report.Fail("calculator entry \"%s\" is outside its limits", entry);
+  }
+}
+
+void CheckCalculator(Report& report) {
+  const CalcState& calc = TheCalc;
+  const struct {
+    const char* name;
+    const char* text;
+  } texts[] = {
+      {"entry", calc.entry}, {"accum", calc.accum}, {"display", calc.display}};
+  bool terminated = true;
+  for (const auto& text : texts) {
+    if (!Terminated(text.text, CALC_TEXT_CAPACITY)) {
+      report.Fail("calculator %s has no terminator within %d characters",
+                  text.name, CALC_TEXT_CAPACITY);
+      terminated = false;
+    }
+  }
+  // Before its start-up (or when it was left out) the state is untouched.
+  if (calc.window == nullptr || !terminated) return;
+
+  CheckEntry(report, calc.entry);
+  char* end = nullptr;
+  std::strtod(calc.accum, &end);
+  if (calc.accum[0] == '\0' || end == nullptr || *end != '\0') {
+    report.Fail("calculator accum \"%s\" is not a number", calc.accum);
+  }
+  if (calc.error != 0 && calc.error != 1) {
+    report.Fail("calculator error flag is %d", calc.error);
+  }
+  if (calc.error == 1 && std::strcmp(calc.display, "Error") != 0) {
+    report.Fail("calculator in error shows \"%s\"", calc.display);
+  }
+  const uint16_t pending = calc.pending;
+  if (pending != '+' && pending != '-' && pending != '*' && pending != '/' &&
+      pending != '=') {
+    report.Fail("calculator pending operator is %u", pending);
+  }
+}
+
+void CheckClock(Report& report) {
+  if (TheClock.last_second < 0 || TheClock.last_second > 59) {
+    report.Fail("clock last second is %d", TheClock.last_second);
+  }
+  if (TheClock.face[0] != 1) {
+    report.Fail("clock face descriptor is %d wide", TheClock.face[0]);
+  }
+}
+
+void CheckShell(Report& report, const InvariantOptions& options) {
+  if (TheShell.QuitRequested != 0 && TheShell.QuitRequested != 1) {
+    report.Fail("QuitRequested is %d", TheShell.QuitRequested);
+  }
+  if (!options.between_passes) return;
+  if (TheShell.InGraphics != 1) report.Fail("not in graphics mode");
+  if (platform::mouse_level() != 0) {
+    report.Fail("pointer visibility level is %d, not 0",
+                platform::mouse_level());
+  }
+  if (ViewportHeight != SCREEN_HEIGHT) {
+    report.Fail("ViewportHeight is %d, not the full screen's %d",
+                ViewportHeight, SCREEN_HEIGHT);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> InvariantViolations(InvariantOptions options) {
+  std::vector<std::string> violations;
+  Report report(violations);
+  CheckTaskTable(report);
+  CheckWindows(report);
+  CheckCalculator(report);
+  CheckClock(report);
+  CheckShell(report, options);
+  return violations;
+}
+
+std::string FirstInvariantViolation(InvariantOptions options) {
+  std::vector<std::string> violations = InvariantViolations(options);
+  return violations.empty() ? std::string() : violations.front();
+}

@@ -1,0 +1,22 @@
+// Consistency checks over the whole desktop state, for tests, fuzzers and
+// the replay tool's --check: the window stack and registry, the task table,
+// window records and geometry, the pointer level and the calculator's texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct InvariantOptions {
+  // Between two passes of the main loop after start-up (also at the drag
+  // loop's pointer reads): the pointer is shown, at level 0, the viewport
+  // is the whole screen and graphics mode is on. Off for a bare test
+  // fixture or after shut-down.
+  bool between_passes = true;
+};
+
+// Every violated invariant, one line of text each; empty when all hold.
+// Allocates nothing while everything holds, so it can run after every pass.
+std::vector<std::string> InvariantViolations(InvariantOptions options = {});
+
+// The first violation, or an empty text when all hold.
+std::string FirstInvariantViolation(InvariantOptions options = {});

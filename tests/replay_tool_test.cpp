@@ -1,0 +1,314 @@
+// The veltrin-replay binary: exit statuses, stderr messages, console.txt,
+// the indexed PNG format of shots, and identical files from two runs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/raster.h"
+#include "tests/support/replay_harness.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kUsage[] =
+    "usage: veltrin-replay [--no-mouse | --no-display] SCRIPT OUTDIR\n";
+constexpr char kAborted[] =
+    "Veltrin starting...\nVeltrin was aborted, whoopsie!\n\n";
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class ReplayTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(VELTRIN_TEST_OUTPUT_DIR) / "replay_tool" / info->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+
+  // A script file in the test's folder.
+  std::string Script(const std::string& text, const char* name = "s.txt") {
+    const fs::path path = dir_ / name;
+    WriteBytes(path, text);
+    return path.string();
+  }
+
+  ToolRun Run(const std::vector<std::string>& args) {
+    const std::string out = (dir_ / "stdout").string();
+    const std::string err = (dir_ / "stderr").string();
+    std::vector<std::string> words = {VELTRIN_REPLAY_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ToolRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) ==
+        0) {
+      int wait_status = 0;
+      waitpid(pid, &wait_status, 0);
+      if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
+    } else {
+      ADD_FAILURE() << "cannot start " << argv[0];
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadBytes(out);
+    run.err = ReadBytes(err);
+    return run;
+  }
+
+  fs::path dir_;
+};
+
+struct Png {
+  bool ok = false;
+  uint32_t width = 0, height = 0;
+  int colour_type = -1, bit_depth = -1;
+  std::vector<platform::Rgb> palette;
+  std::vector<uint8_t> pixels;
+};
+
+void ReadRows(png_structp png, png_infop info, Png* image) {
+  png_read_info(png, info);
+  image->width = png_get_image_width(png, info);
+  image->height = png_get_image_height(png, info);
+  image->colour_type = png_get_color_type(png, info);
+  image->bit_depth = png_get_bit_depth(png, info);
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &colours, &count) != 0) {
+    for (int i = 0; i < count; ++i) {
+      image->palette.push_back({colours[i].red, colours[i].green,
+                                colours[i].blue});
+    }
+  }
+  if (image->bit_depth != 8 || png_get_rowbytes(png, info) != image->width) {
+    return;
+  }
+  image->pixels.resize(static_cast<size_t>(image->width) * image->height);
+  for (uint32_t row = 0; row < image->height; ++row) {
+    png_read_row(png, image->pixels.data() + row * image->width, nullptr);
+  }
+  png_read_end(png, nullptr);
+  image->ok = true;
+}
+
+// libpng reports errors by longjmp; the image lives outside this frame.
+void ReadPngFile(std::FILE* file, Png* image) {
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    ReadRows(png, info, image);
+  } else {
+    image->ok = false;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+}
+
+Png ReadPng(const fs::path& path) {
+  Png image;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return image;
+  ReadPngFile(file, &image);
+  std::fclose(file);
+  return image;
+}
+
+std::vector<platform::Rgb> DesktopPalette() {
+  std::vector<platform::Rgb> palette(platform::kDefaultPalette,
+                                     platform::kDefaultPalette + 16);
+  palette[3] = {240, 240, 230};
+  return palette;
+}
+
+TEST_F(ReplayTool, ShotsAreIndexedPngsOfTheScreen) {
+  const std::string text = "pointer 100 300\nrun 5\nshot desk\n";
+  const fs::path out = dir_ / "made" / "on" / "demand";
+  const ToolRun run = Run({Script(text), out.string()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "");  // the console goes to console.txt only
+  EXPECT_EQ(ReadBytes(out / "console.txt"), kAborted);
+
+  const Png png = ReadPng(out / "desk.png");
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, 640u);
+  EXPECT_EQ(png.height, 480u);
+  EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(png.bit_depth, 8);
+  EXPECT_EQ(png.palette, DesktopPalette());
+
+  // The file holds the colour indices of the screen as the program drew it.
+  const ReplayRun same = RunScript(text);
+  ASSERT_EQ(same.shots.size(), 1u);
+  EXPECT_TRUE(png.pixels == same.shots[0].pixels);
+  EXPECT_EQ(png.pixels[240 * 640 + 320], 1);  // the blue desktop
+}
+
+TEST_F(ReplayTool, TwoRunsGiveIdenticalFiles) {
+  const std::string script = Script(
+      "clock 23:59:58 2024-12-31\n"
+      "pointer 560 25 left\n"
+      "pointer 560 25\n"
+      "run 50\n"
+      "shot one\n"
+      "key 1 + 2 =\n"
+      "pointer 200 300 middle\n"
+      "run 2000\n"
+      "shot two\n");
+  const fs::path a = dir_ / "a", b = dir_ / "b";
+  ASSERT_EQ(Run({script, a.string()}).status, 0);
+  ASSERT_EQ(Run({script, b.string()}).status, 0);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(a)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"console.txt", "one.png", "two.png"}));
+  for (const std::string& name : names) {
+    EXPECT_TRUE(ReadBytes(a / name) == ReadBytes(b / name)) << name;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(b), fs::directory_iterator()),
+            3);
+}
+
+TEST_F(ReplayTool, MalformedScriptRunsNothing) {
+  const fs::path out = dir_ / "out";
+  const std::string script = Script("run 1\n\nshot ok\nclick 1 2\n");
+  const ToolRun run = Run({script, out.string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, script + ":4: unknown command \"click\"\n");
+  EXPECT_FALSE(fs::exists(out));
+
+  const std::string missing = (dir_ / "missing.txt").string();
+  const ToolRun unread = Run({missing, out.string()});
+  EXPECT_EQ(unread.status, 2);
+  EXPECT_EQ(unread.err,
+            "cannot read " + missing + ": No such file or directory\n");
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(ReplayTool, UsageErrorsExit2) {
+  const std::string s = Script("run 1\n");
+  const std::string o = (dir_ / "out").string();
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {s},
+      {s, o, "extra"},
+      {s, ""},
+      {"--no-mouse", "--no-display", s, o},
+      {"--no-mouse", "--no-mouse", s, o},
+      {"--nomouse", s, o},
+      {s, o, "--no-mouse"},
+  };
+  for (const auto& args : bad) {
+    const ToolRun run = Run(args);
+    EXPECT_EQ(run.status, 2) << args.size();
+    EXPECT_EQ(run.err, kUsage) << args.size();
+  }
+  EXPECT_FALSE(fs::exists(o));
+}
+
+TEST_F(ReplayTool, StartFailuresFollowTheFlags) {
+  const std::string s = Script("shot never\n");
+  struct Case {
+    const char* flag;
+    const char* console;
+  };
+  const Case cases[] = {
+      {"--no-mouse", "Veltrin starting...Unable to start Veltrin: No mouse.\n"},
+      {"--no-display",
+       "Veltrin starting...Unable to start Veltrin: Can't select VGA "
+       "display.\n"},
+  };
+  for (const Case& c : cases) {
+    const fs::path out = dir_ / c.flag;
+    const ToolRun run = Run({c.flag, s, out.string()});
+    EXPECT_EQ(run.status, 0) << c.flag;
+    EXPECT_EQ(run.err, "") << c.flag;
+    EXPECT_EQ(ReadBytes(out / "console.txt"), c.console) << c.flag;
+    EXPECT_FALSE(fs::exists(out / "never.png")) << c.flag;
+  }
+}
+
+TEST_F(ReplayTool, UnwritableOutputExits1) {
+  const std::string s = Script("run 3\nshot a\n");
+
+  const fs::path file = dir_ / "plain-file";
+  WriteBytes(file, "x");
+  const ToolRun not_folder = Run({s, file.string()});
+  EXPECT_EQ(not_folder.status, 1);
+  EXPECT_EQ(not_folder.err.rfind("cannot create " + file.string() + ": ", 0),
+            0u)
+      << not_folder.err;
+
+  // A folder where the shot should go: the run stops at the shot, and the
+  // console so far is still written.
+  const fs::path blocked = dir_ / "blocked";
+  fs::create_directories(blocked / "a.png");
+  const ToolRun shot = Run({s, blocked.string()});
+  EXPECT_EQ(shot.status, 1);
+  EXPECT_EQ(shot.err,
+            "cannot write " + blocked.string() + "/a.png: Is a directory\n");
+  EXPECT_EQ(ReadBytes(blocked / "console.txt"), "Veltrin starting...");
+
+  const fs::path no_console = dir_ / "no-console";
+  fs::create_directories(no_console / "console.txt");
+  const ToolRun console = Run({s, no_console.string()});
+  EXPECT_EQ(console.status, 1);
+  EXPECT_EQ(console.err, "cannot write " + no_console.string() +
+                             "/console.txt: Is a directory\n");
+  EXPECT_TRUE(fs::exists(no_console / "a.png"));
+}
+
+TEST_F(ReplayTool, StalledScriptExits3) {
+  // A right press on the Exit icon brings up the status screen, which waits
+  // for a key and never reads the pointer, so the next pointer line stalls.
+  const fs::path out = dir_ / "out";
+  const std::string s = Script("pointer 620 25 right\n# waiting\npointer 1 1\n");
+  const ToolRun run = Run({s, out.string()});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, s + ":3: stalled\n");
+  EXPECT_EQ(ReadBytes(out / "console.txt"), "Veltrin starting...");
+}
+
+}  // namespace

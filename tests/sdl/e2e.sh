@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# End-to-end test of the veltrin program in a real X window under Xvfb:
+# a session driven with xdotool must look exactly like the same session in
+# veltrin-replay; closing the window, SIGTERM and SIGINT end it through the
+# abort path and a left click on Exit the normal way, each with status 0
+# and the right console bytes; without a display it says so.
+# Usage: e2e.sh VELTRIN VELTRIN_REPLAY SEND_WM_DELETE OUTDIR
+set -euo pipefail
+
+if [ $# -ne 4 ]; then
+  echo "usage: $0 VELTRIN VELTRIN_REPLAY SEND_WM_DELETE OUTDIR" >&2
+  exit 2
+fi
+if [ -z "${VELTRIN_E2E_IN_XVFB:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+    env VELTRIN_E2E_IN_XVFB=1 bash "$0" "$@"
+fi
+
+veltrin=$1 replay=$2 send_wm_delete=$3 out=$4
+rm -rf "$out"
+mkdir -p "$out"
+# SDL must use the X server, never a driver that shows nothing.
+export SDL_VIDEODRIVER=x11
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+pid= wid= scale=
+start() {  # start NAME: runs veltrin, waits for its window and focuses it
+  "$veltrin" >"$out/$1.stdout" 2>"$out/$1.stderr" &
+  pid=$!
+  wid=$(timeout 20 xdotool search --sync --name '^Veltrin$' | head -n 1)
+  xdotool windowfocus --sync "$wid"
+  local width
+  width=$(xwininfo -id "$wid" | awk '/Width:/ { print $2 }')
+  scale=$((width / 640))
+  sleep 0.5
+}
+
+# Moves the pointer to the y-up screen point (x, y), the middle of its
+# pixel in the scaled window.
+point() {
+  xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) \
+    $(((480 - $2) * scale + scale / 2))
+  sleep 0.15
+}
+press() { xdotool mousedown "$1"; sleep 0.15; }
+release() { xdotool mouseup "$1"; sleep 0.15; }
+click() { point "$1" "$2"; press "$3"; release "$3"; }
+
+# finish NAME EXPECTED_CONSOLE: waits for the program, checks status 0 and
+# the exact console bytes.
+finish() {
+  local status=0
+  timeout 20 tail --pid="$pid" -f /dev/null || fail "$1: did not end"
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$1: exit status $status"
+  printf "$2" >"$out/$1.expected"
+  cmp -s "$out/$1.expected" "$out/$1.stdout" ||
+    fail "$1: console was $(od -c "$out/$1.stdout" | head -n 5)"
+}
+
+started='Veltrin starting...'
+aborted='\nVeltrin was aborted, whoopsie!\n\n'
+
+# 1. A session: open the Calculator, give it the keyboard, type a sum, open
+# Notepad with the right button and drag it down by its title bar, then
+# rest the pointer on the bare desktop.
+start session
+click 580 25 1
+click 300 308 1
+xdotool type --delay 20 '12+34='
+sleep 0.3
+click 460 25 3
+point 320 292
+press 1
+point 325 200
+point 330 100
+release 1
+point 600 300
+sleep 0.5
+import -window "$wid" "$out/session-window.png"
+kill -TERM "$pid"
+finish session "$started$aborted"
+
+cat >"$out/session.replay" <<'SCRIPT'
+pointer 580 25
+run 100
+pointer 580 25 left
+run 100
+pointer 580 25
+run 100
+pointer 300 308
+run 100
+pointer 300 308 left
+run 100
+pointer 300 308
+run 100
+text 12+34=
+run 1000
+pointer 460 25
+run 100
+pointer 460 25 right
+run 100
+pointer 460 25
+run 100
+pointer 320 292
+run 100
+pointer 320 292 left
+run 100
+pointer 325 200 left
+run 100
+pointer 330 100 left
+run 100
+pointer 330 100
+run 100
+pointer 600 300
+run 100
+shot session
+SCRIPT
+"$replay" "$out/session.replay" "$out/replay" >/dev/null
+
+# The window's picture scaled back to 640 x 480 must equal the replay's
+# screen, except under the pointer (hot spot at column 600, row 180).
+convert "$out/session-window.png" -sample '640x480!' "PNG24:$out/session-sdl.png"
+hot=$(convert "$out/session-sdl.png" -format '%[fx:255*p{600,180}.r],%[fx:255*p{601,183}.r]' info:)
+[ "$hot" = "0,255" ] || fail "session: no pointer at its hot spot ($hot)"
+mask=(-fill magenta -draw 'rectangle 600,180 611,198')
+convert "$out/session-sdl.png" "${mask[@]}" "PNG24:$out/session-sdl-masked.png"
+convert "$out/replay/session.png" "${mask[@]}" "PNG24:$out/session-replay-masked.png"
+differing=$(compare -metric AE "$out/session-sdl-masked.png" \
+  "$out/session-replay-masked.png" "$out/session-diff.png" 2>&1 || true)
+[ "$differing" = "0" ] ||
+  fail "session: $differing pixels differ from the replay (see $out/session-diff.png)"
+
+# 2. Closed as a window manager closes it.
+start close
+"$send_wm_delete" "$wid"
+finish close "$started$aborted"
+
+# 3. SIGTERM and SIGINT.
+for signal in TERM INT; do
+  start "sig$signal"
+  kill -"$signal" "$pid"
+  finish "sig$signal" "$started$aborted"
+done
+
+# 4. The Exit icon: the normal end.
+start exit
+click 620 25 1
+finish exit "$started\nVeltrin finished, bye-bye.\n\n"
+
+# 5. No display: with DISPLAY unset SDL finds no X server, whether or not
+# x11 is asked for by name; it must not carry on unseen.
+for driver in "" x11; do
+  name="nodisplay${driver:+-$driver}"
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver" \
+    timeout 20 "$veltrin" >"$out/$name.stdout" 2>"$out/$name.stderr" || status=$?
+  [ "$status" -eq 0 ] || fail "$name: exit status $status"
+  printf "$started"'Unable to start Veltrin: Can'"'"'t select VGA display.\n' >"$out/$name.expected"
+  cmp -s "$out/$name.expected" "$out/$name.stdout" ||
+    fail "$name: console was $(od -c "$out/$name.stdout" | head -n 5)"
+  grep -q '^SDL: ' "$out/$name.stderr" || fail "$name: no reason on stderr"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed; output in $out" >&2
+  exit 1
+fi
+echo "all end-to-end checks passed"

@@ -1,0 +1,4 @@
+// Entry of veltrin-replay; everything else is in replay.cpp.
+#include "tools/replay/replay.h"
+
+int main(int argc, char** argv) { return replay_main(argc, argv); }

@@ -1,0 +1,41 @@
+// veltrin-replay: the real desktop run on the headless backend from a
+// replay script, with its console and shots written to an output folder.
+// The same run is available in-process for tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless/headless_backend.h"
+
+struct ReplayFlags {
+  bool no_mouse = false;    // the mouse reset reports no mouse
+  bool no_display = false;  // graphics mode cannot be entered
+  // Input polls without a pointer read after which the script stalls.
+  uint64_t stall_polls = 1000000;
+};
+
+struct ReplayRun {
+  int status = 0;  // the tool's exit status
+  std::string console;
+  std::vector<platform::Shot> shots;
+  std::string error;  // what went wrong, one message a line; empty if fine
+};
+
+// Exit statuses of the tool besides the program's own.
+inline constexpr int kReplayWriteFailed = 1;
+inline constexpr int kReplayBadScript = 2;
+inline constexpr int kReplayStalled = 3;
+
+// Parses script_text (named script_name in messages) and, when it is well
+// formed, runs the desktop on it. With a non-empty outdir the folder is
+// created and receives NAME.png for each shot and console.txt.
+ReplayRun run_replay_text(std::string_view script_text,
+                          const ReplayFlags& flags, const std::string& outdir,
+                          std::string_view script_name = "script");
+
+// The tool: veltrin-replay [--no-mouse | --no-display] SCRIPT OUTDIR.
+// Messages go to stderr; returns the exit status.
+int replay_main(int argc, char** argv);
