@@ -74,13 +74,16 @@ text 42
 run 20
 shot typed
 
-# The Clock ticks over two seconds.
+# The Clock ticks over three seconds.
 clock 08:00:01
 run 40
 shot tick1
 clock 08:00:02
 run 40
 shot tick2
+clock 08:00:03
+run 40
+shot tick3
 
 # The status screen, until a key is pressed.
 pointer 620 25
@@ -112,6 +115,14 @@ class DesktopSessionTest : public ::testing::Test {
     const platform::Shot* shot = FindShot(*run_, name);
     return shot != nullptr ? ShotPixel(*shot, x, y) : 0xFF;
   }
+  // The pixels of an area of a shot, bottom row first.
+  static std::vector<uint8_t> Pixels(const char* name, Area a) {
+    std::vector<uint8_t> pixels;
+    for (int y = a.y; y <= a.y + a.h; ++y) {
+      for (int x = a.x; x <= a.x + a.w; ++x) pixels.push_back(At(name, x, y));
+    }
+    return pixels;
+  }
   static Screen Of(const char* name) {
     const platform::Shot* shot = FindShot(*run_, name);
     return shot != nullptr ? ScreenOf(*shot) : Screen{};
@@ -139,7 +150,7 @@ TEST_F(DesktopSessionTest, RunsToTheExitIconWithTheExactConsole) {
   EXPECT_EQ(run_->status, 0);
   EXPECT_EQ(run_->console,
             "Veltrin starting...\nVeltrin finished, bye-bye.\n\n");
-  EXPECT_EQ(run_->shots.size(), 11u);
+  EXPECT_EQ(run_->shots.size(), 12u);
 }
 
 TEST_F(DesktopSessionTest, EveryWindowOpensWhereItBelongs) {
@@ -179,22 +190,22 @@ TEST_F(DesktopSessionTest, DragsMoveAndResizeTheWindows) {
 TEST_F(DesktopSessionTest, CalculatorShowsTheSumAsIfTypedStraightIn) {
   EXPECT_TRUE(ScreensMatch(Of("computed"), Of("typed"), "session-42", kStrip));
   // And "42" is not what the strip showed before the sum.
-  EXPECT_FALSE(
-      ScreensMatch(Of("computed"), Of("smallest"), "session-0", kStrip));
+  EXPECT_NE(Pixels("computed", kStrip), Pixels("smallest", kStrip));
   // Focused: the title bar's inside is red.
   EXPECT_EQ(At("computed", 263 + 50, 136 + 207 - 2), 4);
   EXPECT_EQ(At("smallest", 263 + 50, 136 + 207 - 2), 6);
 }
 
 TEST_F(DesktopSessionTest, ClockRedrawsOnEachNewSecond) {
-  // Centre (591, 416); the second hand at 6 and then 12 degrees.
+  // Centre (591, 416); the second hand at 6, 12 and 18 degrees.
   EXPECT_EQ(At("tick1", 591 + 4, 416 + 41), 8);
   EXPECT_EQ(At("tick2", 591 + 4, 416 + 41), 15);
   EXPECT_EQ(At("tick2", 591 + 8, 416 + 41), 8);
+  EXPECT_EQ(At("tick3", 591 + 8, 416 + 41), 15);
+  EXPECT_EQ(At("tick3", 591 + 12, 416 + 39), 8);
   EXPECT_EQ(At("typed", 591, 416 + 42), 8);  // still at 0 seconds
   const Area digits{541 + 16, 331 + 17, 63, 7};
-  EXPECT_FALSE(ScreensMatch(Of("tick1"), Of("tick2"), "session-tick",
-                            digits));
+  EXPECT_NE(Pixels("tick1", digits), Pixels("tick2", digits));
 }
 
 TEST_F(DesktopSessionTest, StatusScreenListsTasksAndWindowsThenGoes) {

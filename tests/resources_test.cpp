@@ -150,9 +150,9 @@ TEST(ResourcesTest, CalculatorFaceFollowsItsBoxTable) {
   ASSERT_EQ(Height(face), 190);
   const std::vector<FaceBox> boxes = FaceBoxes();
   ASSERT_EQ(boxes.size(), 18u);
-  // The checkerboard's phase is free; take it from a background pixel.
-  // Pixels with (column + row / 2) of this parity are black.
-  const int black_parity = (3 + (Value(face, 2, 2) == 0 ? 0 : 1)) % 2;
+  // The checkerboard's phase is free: background pixel (2, 2), whose
+  // column + row / 2 is odd, fixes the parity of the black pixels.
+  const int black_parity = Value(face, 2, 2) == 0 ? 1 : 0;
   for (int row = 0; row < 190; ++row) {
     for (int col = 0; col < 112; ++col) {
       const int v = Value(face, col, row);

@@ -158,7 +158,8 @@ finish exit "$started\nVeltrin finished, bye-bye.\n\n"
 for driver in "" x11; do
   name="nodisplay${driver:+-$driver}"
   status=0
-  env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver" \
+  if [ -n "$driver" ]; then chosen=(SDL_VIDEODRIVER="$driver"); else chosen=(-u SDL_VIDEODRIVER); fi
+  env -u DISPLAY -u WAYLAND_DISPLAY "${chosen[@]}" \
     timeout 20 "$veltrin" >"$out/$name.stdout" 2>"$out/$name.stderr" || status=$?
   [ "$status" -eq 0 ] || fail "$name: exit status $status"
   printf "$started"'Unable to start Veltrin: Can'"'"'t select VGA display.\n' >"$out/$name.expected"
