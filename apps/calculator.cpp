@@ -60,11 +60,12 @@ bool IsOperator(char ch) {
 
 void OnClick(const Event* event) {
   Window* window = TheCalc.window;
+  if (window == nullptr) return;
   if (event->window == ICON_BAR_WINDOW) {
     WindowOpen(window);
     return;
   }
-  if (event->window != window || window == nullptr) return;
+  if (event->window != window) return;
   const int16_t k = event->control;
   if (k < 0) {
     WindowFocus(window);
@@ -123,7 +124,7 @@ void CalculatorInit() {
 int16_t CalculatorEvHandler(Event* event) {
   switch (event->type) {
     case EV_REDRAW:
-      if (event->window == TheCalc.window) {
+      if (TheCalc.window != nullptr && event->window == TheCalc.window) {
         DrawText(static_cast<int16_t>(92 - TextWidth(TheCalc.display)), 174,
                  0, TheCalc.display);
       }

@@ -333,21 +333,37 @@ void Raster::segment(const Clip& clip, int64_t x1, int64_t y1, int64_t x2,
     minor = static_cast<int64_t>(num / two_n);
     rem = static_cast<int64_t>(num % two_n);
   }
+  // The major coordinate is inside the window for every step here; only the
+  // minor one needs checking.
+  const int64_t minor_lo = x_major ? clip.top : clip.left;
+  const int64_t minor_hi = x_major ? clip.bottom : clip.right;
+  const int64_t major_stride = x_major ? s_major : s_major * kScreenColumns;
+  const int64_t minor_stride = x_major ? s_minor * kScreenColumns : s_minor;
+  const bool dotted = line_style_ == LineStyle::kDotted;
+  const bool xor_mode = write_mode_ == WriteMode::kXor;
+  int64_t b = b1 + s_minor * minor;
+  const int64_t a0 = a1 + s_major * i0;
+  int64_t at = x_major ? b * kScreenColumns + a0 : a0 * kScreenColumns + b;
+  int64_t row_min = kScreenRows, row_max = -1;
   for (int64_t i = i0; i <= i1; ++i) {
-    if (PatternDraws(line_style_, i)) {
-      const int64_t a = a1 + s_major * i;
-      const int64_t b = b1 + s_minor * minor;
-      if (x_major) {
-        put(clip, a, b, colour, write_mode_);
-      } else {
-        put(clip, b, a, colour, write_mode_);
-      }
+    if ((!dotted || PatternDraws(LineStyle::kDotted, i)) && b >= minor_lo &&
+        b <= minor_hi) {
+      uint8_t& p = pixels_[at];
+      p = xor_mode ? static_cast<uint8_t>(p ^ colour) : colour;
+      const int64_t row = x_major ? b : a1 + s_major * i;
+      row_min = std::min(row_min, row);
+      row_max = std::max(row_max, row);
     }
+    at += major_stride;
     rem += 2 * d_minor;
     if (rem >= two_n && n > 0) {
       rem -= two_n;
-      ++minor;
+      b += s_minor;
+      at += minor_stride;
     }
+  }
+  if (row_min <= row_max) {
+    touch(static_cast<int>(row_min), static_cast<int>(row_max));
   }
 }
 
@@ -418,20 +434,30 @@ void Raster::write_text(const char* text) {
   const uint8_t colour = Index(colour_);
   int64_t x = int64_t{vp_left_} + cp_x_;
   const int64_t y = int64_t{vp_top_} + cp_y_;
+  // The rows of the cells that lie inside the window.
+  const int64_t row0 = std::max(y, clip.top);
+  const int64_t row1 = std::min(y + kGlyphSize - 1, clip.bottom);
   size_t count = 0;
+  bool drawn = false;
   for (const char* p = text; *p != '\0'; ++p, ++count, x += kGlyphSize) {
-    if (x > clip.right || x + kGlyphSize - 1 < clip.left) continue;
+    if (row0 > row1 || x > clip.right || x + kGlyphSize - 1 < clip.left) {
+      continue;
+    }
     const uint8_t* glyph = font_glyph(static_cast<uint8_t>(*p));
-    for (int row = 0; row < kGlyphSize; ++row) {
-      const uint8_t bits = glyph[row];
+    // Columns of this cell inside the window, as bit masks of the glyph.
+    const int64_t first = std::max<int64_t>(0, clip.left - x);
+    const int64_t last = std::min<int64_t>(kGlyphSize - 1, clip.right - x);
+    for (int64_t row = row0; row <= row1; ++row) {
+      const uint8_t bits = glyph[row - y];
       if (bits == 0) continue;
-      for (int column = 0; column < kGlyphSize; ++column) {
-        if (bits & (0x80u >> column)) {
-          put(clip, x + column, y + row, colour, WriteMode::kCopy);
-        }
+      uint8_t* dst = pixels_ + row * kScreenColumns + x;
+      for (int64_t column = first; column <= last; ++column) {
+        if (bits & (0x80u >> column)) dst[column] = colour;
       }
     }
+    drawn = true;
   }
+  if (drawn) touch(static_cast<int>(row0), static_cast<int>(row1));
   const int64_t advanced = int64_t{cp_x_} + int64_t{kGlyphSize} *
                                                 static_cast<int64_t>(count);
   cp_x_ = static_cast<int>(std::min<int64_t>(advanced, INT32_MAX));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,10 @@ const Sequence kSequences[] = {
     {"0-1000000=*1000000=", "Error"},
     {"0-999999=*1000000=", "-99999900"},
 };
+
+void PrintTo(const Sequence& s, std::ostream* os) {
+  *os << "keys \"" << s.keys << "\" display \"" << s.display << "\"";
+}
 
 class CalcSequenceTest : public ::testing::TestWithParam<Sequence> {
  protected:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,20 @@ struct HandEnd {
   int beyond_dx, beyond_dy;  // one step further out: still the dial
 };
 
+void PrintTo(const HandEnd& e, std::ostream* os) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d ends at (%d, %d)", e.hour,
+                e.minute, e.second, e.dx, e.dy);
+  *os << text;
+}
+
+std::string TimeName(const ::testing::TestParamInfo<HandEnd>& info) {
+  char text[16];
+  std::snprintf(text, sizeof text, "at%02d%02d%02d", info.param.hour,
+                info.param.minute, info.param.second);
+  return text;
+}
+
 class ClockHandTest : public ClockTest,
                       public ::testing::WithParamInterface<HandEnd> {};
 
@@ -115,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HandEnd{0, 0, 7, 28, 31, 8, 29, 32},
                       HandEnd{0, 0, 30, 0, -41, 8, 0, -42},
                       HandEnd{0, 20, 0, 34, -19, 0, 35, -20},
-                      HandEnd{13, 30, 0, 22, 22, 0, 23, 23}));
+                      HandEnd{13, 30, 0, 22, 22, 0, 23, 23}),
+    TimeName);
 
 TEST_F(ClockTest, AtMidnightTheHandsLieOnEachOther) {
   SetTime(0, 0, 0);

@@ -336,6 +336,9 @@ struct DragCase {
   int16_t x, y, w, h;  // the window's geometry after the drag
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DragCase& c, std::ostream* out) { *out << c.name; }
+
 class DragTest : public WindowSideTest,
                  public ::testing::WithParamInterface<DragCase> {};
 

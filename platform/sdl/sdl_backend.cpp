@@ -468,6 +468,7 @@ bool SdlBackend::picture_changed() const {
 }
 
 void SdlBackend::present() {
+  int64_t t_start = monotonic_ns();
   Raster& screen = gfx();
   int first = 0, last = -1;
   screen.take_dirty_rows(&first, &last);
@@ -501,7 +502,9 @@ void SdlBackend::present() {
   SDL_Rect picture{fit_.x, fit_.y, kScreenColumns * fit_.scale,
                    kScreenRows * fit_.scale};
   SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  int64_t t_mid = monotonic_ns();
   SDL_RenderPresent(renderer_);
+  if (getenv("VT")) fprintf(stderr, "present %lld us, swap %lld us\n", (long long)(t_mid-t_start)/1000, (long long)(monotonic_ns()-t_mid)/1000);
 
   presented_generation_ = screen.generation();
   presented_pointer_ = look;
