@@ -31,11 +31,10 @@ struct KeyPlace {
 
 // In control-index order; positions in work-area coordinates.
 constexpr KeyPlace kKeys[] = {
-    {"0", 8, 8},    {"1", 8, 38},   {"2", 34, 38},  {"3", 60, 38},
-    {"4", 8, 68},   {"5", 34, 68},  {"6", 60, 68},  {"7", 8, 98},
-    {"8", 34, 98},  {"9", 60, 98},  {".", 34, 8},   {"=", 60, 8},
-    {"+", 86, 8},   {"-", 86, 38},  {"*", 86, 68},  {"/", 86, 98},
-    {"C", 86, 128},
+    {"0", 8, 8},   {"1", 8, 38},   {"2", 34, 38}, {"3", 60, 38}, {"4", 8, 68},
+    {"5", 34, 68}, {"6", 60, 68},  {"7", 8, 98},  {"8", 34, 98}, {"9", 60, 98},
+    {".", 34, 8},  {"=", 60, 8},   {"+", 86, 8},  {"-", 86, 38}, {"*", 86, 68},
+    {"/", 86, 98}, {"C", 86, 128},
 };
 
 // Bounded copy into one of the state's texts.
@@ -86,8 +85,7 @@ void CalculatorReset() { TheCalc = CalcState{}; }
 void CalculatorInit() {
   auto* window = static_cast<Window*>(platform::zero_alloc(sizeof(Window)));
   if (window == nullptr) return;
-  if (RegisterTask("Calculator", CalculatorEvHandler, CalculatorIcon, 0) ==
-      0) {
+  if (RegisterTask("Calculator", CalculatorEvHandler, CalculatorIcon, 0) == 0) {
     return;  // the record stays allocated and unused
   }
   const int16_t face_w = CalculatorFace[0];
@@ -125,8 +123,8 @@ int16_t CalculatorEvHandler(Event* event) {
   switch (event->type) {
     case EV_REDRAW:
       if (TheCalc.window != nullptr && event->window == TheCalc.window) {
-        DrawText(static_cast<int16_t>(92 - TextWidth(TheCalc.display)), 174,
-                 0, TheCalc.display);
+        DrawText(static_cast<int16_t>(92 - TextWidth(TheCalc.display)), 174, 0,
+                 TheCalc.display);
       }
       break;
     case EV_CLOSE:

@@ -344,15 +344,19 @@ void Raster::segment(const Clip& clip, int64_t x1, int64_t y1, int64_t x2,
   int64_t b = b1 + s_minor * minor;
   const int64_t a0 = a1 + s_major * i0;
   int64_t at = x_major ? b * kScreenColumns + a0 : a0 * kScreenColumns + b;
-  int64_t row_min = kScreenRows, row_max = -1;
+  // Rows change monotonically along a line: the first and last pixel drawn
+  // bound them.
+  int64_t first_at = -1, last_at = -1;
   for (int64_t i = i0; i <= i1; ++i) {
-    if ((!dotted || PatternDraws(LineStyle::kDotted, i)) && b >= minor_lo &&
-        b <= minor_hi) {
-      uint8_t& p = pixels_[at];
-      p = xor_mode ? static_cast<uint8_t>(p ^ colour) : colour;
-      const int64_t row = x_major ? b : a1 + s_major * i;
-      row_min = std::min(row_min, row);
-      row_max = std::max(row_max, row);
+    if (b >= minor_lo && b <= minor_hi) {
+      if (!dotted || PatternDraws(LineStyle::kDotted, i)) {
+        uint8_t& p = pixels_[at];
+        p = xor_mode ? static_cast<uint8_t>(p ^ colour) : colour;
+        if (first_at < 0) first_at = at;
+        last_at = at;
+      }
+    } else if ((b - minor_lo) * s_minor > 0) {
+      break;  // past the window for good
     }
     at += major_stride;
     rem += 2 * d_minor;
@@ -362,8 +366,10 @@ void Raster::segment(const Clip& clip, int64_t x1, int64_t y1, int64_t x2,
       at += minor_stride;
     }
   }
-  if (row_min <= row_max) {
-    touch(static_cast<int>(row_min), static_cast<int>(row_max));
+  if (first_at >= 0) {
+    const auto r0 = static_cast<int>(first_at / kScreenColumns);
+    const auto r1 = static_cast<int>(last_at / kScreenColumns);
+    touch(std::min(r0, r1), std::max(r0, r1));
   }
 }
 

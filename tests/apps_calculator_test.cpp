@@ -63,11 +63,12 @@ const Sequence kSequences[] = {
     {"5+*3=", "15"},
     {"1-99999999=*2=", "-199999996"},
     {"1-99999999=*2=*10=", "-1999999960"},
-    // Enter and the other multiplication and division signs.
+    // Enter, and the signs 0xD7 (octal 327) for '*', 0xF6 and 0xF7 (366,
+    // 367) for '/'.
     {"7+8\r", "15"},
-    {"6\xD7" "7=", "42"},
-    {"8\xF6" "2=", "4"},
-    {"9\xF7" "3=", "3"},
+    {"6\3277=", "42"},
+    {"8\3662=", "4"},
+    {"9\3673=", "3"},
     {"C", "0"},
     {"12+3C", "0"},
     {"12+3c4=", "0"},
@@ -86,7 +87,18 @@ const Sequence kSequences[] = {
 };
 
 void PrintTo(const Sequence& s, std::ostream* os) {
-  *os << "keys \"" << s.keys << "\" display \"" << s.display << "\"";
+  *os << "keys \"";
+  for (const char* p = s.keys; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c < 0x7F) {
+      *os << static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      *os << hex;
+    }
+  }
+  *os << "\" display \"" << s.display << "\"";
 }
 
 class CalcSequenceTest : public ::testing::TestWithParam<Sequence> {
@@ -112,12 +124,24 @@ std::string SequenceName(const ::testing::TestParamInfo<Sequence>& info) {
   for (const char* p = info.param.keys; *p != '\0'; ++p) {
     const auto c = static_cast<unsigned char>(*p);
     switch (c) {
-      case '+': name += "plus"; break;
-      case '-': name += "minus"; break;
-      case '*': name += "times"; break;
-      case '/': name += "over"; break;
-      case '=': name += "eq"; break;
-      case '.': name += "pt"; break;
+      case '+':
+        name += "plus";
+        break;
+      case '-':
+        name += "minus";
+        break;
+      case '*':
+        name += "times";
+        break;
+      case '/':
+        name += "over";
+        break;
+      case '=':
+        name += "eq";
+        break;
+      case '.':
+        name += "pt";
+        break;
       default:
         if (std::isalnum(c) != 0) {
           name += static_cast<char>(c);
@@ -185,7 +209,7 @@ TEST(CalcStateTest, ResultCarriedOnIsRoundedToSixDecimals) {
 // Through the real program: keys clicked with the mouse and typed, the strip
 // in the shot compared with the expected text drawn by the font on a plain
 // strip.
-constexpr char kCalculatorScenario[] = R"(# The Calculator by mouse, then by keyboard.
+constexpr char kCalculatorScenario[] = R"(# By mouse, then by keyboard.
 pointer 580 25 left
 pointer 580 25
 # 1 / 3 = clicked, "/" with the right button.
@@ -214,8 +238,8 @@ shot error
 Screen StripShowing(const char* text) {
   return DrawnScreen([text] {
     DrawBar(263 + 9, 136 + 159, 95, 25, 15);
-    DrawText(static_cast<int16_t>(263 + 93 - 8 * static_cast<int>(
-                                                  std::strlen(text))),
+    DrawText(static_cast<int16_t>(263 + 93 -
+                                  8 * static_cast<int>(std::strlen(text))),
              136 + 175, 0, text);
   });
 }
@@ -227,9 +251,8 @@ TEST(CalculatorScenarioTest, StripShowsTheResultOfMouseAndKeys) {
   const struct {
     const char* shot;
     const char* text;
-  } expected[] = {{"mouse", "0.333333"},
-                  {"keys", "-199999996"},
-                  {"error", "Error"}};
+  } expected[] = {
+      {"mouse", "0.333333"}, {"keys", "-199999996"}, {"error", "Error"}};
   for (const auto& e : expected) {
     const platform::Shot* shot = FindShot(run, e.shot);
     ASSERT_NE(shot, nullptr);
@@ -249,7 +272,8 @@ class CalculatorTest : public DesktopTest {
   }
   static Window* Calc() { return TheCalc.window; }
 
-  // The screen block of the display strip's white box, one pixel around it.
+  // The display strip's white box with a pixel around it, and the four
+  // columns left of it where an eleven-character text begins.
   static std::vector<uint8_t> Strip() {
     return Block(Calc()->x + 4, Calc()->y + 158, Calc()->x + 105,
                  Calc()->y + 185);
@@ -261,7 +285,7 @@ class CalculatorTest : public DesktopTest {
     }
     return pixels;
   }
-  static std::vector<uint8_t> Screen() { return Block(0, 1, 639, 480); }
+  static std::vector<uint8_t> WholeScreen() { return Block(0, 1, 639, 480); }
 
   // The strip as drawing the window shows it now, from the state alone.
   static std::vector<uint8_t> StripAsRedrawn() {
@@ -312,12 +336,11 @@ TEST_F(CalculatorTest, WindowIsCentredAndCarriesSeventeenKeys) {
     char label;
     int16_t x, y;
   };
-  const Key keys[] = {{'0', 8, 8},   {'1', 8, 38},  {'2', 34, 38},
-                      {'3', 60, 38}, {'4', 8, 68},  {'5', 34, 68},
-                      {'6', 60, 68}, {'7', 8, 98},  {'8', 34, 98},
-                      {'9', 60, 98}, {'.', 34, 8},  {'=', 60, 8},
-                      {'+', 86, 8},  {'-', 86, 38}, {'*', 86, 68},
-                      {'/', 86, 98}, {'C', 86, 128}};
+  const Key keys[] = {
+      {'0', 8, 8},   {'1', 8, 38},  {'2', 34, 38}, {'3', 60, 38}, {'4', 8, 68},
+      {'5', 34, 68}, {'6', 60, 68}, {'7', 8, 98},  {'8', 34, 98}, {'9', 60, 98},
+      {'.', 34, 8},  {'=', 60, 8},  {'+', 86, 8},  {'-', 86, 38}, {'*', 86, 68},
+      {'/', 86, 98}, {'C', 86, 128}};
   for (int i = 0; i < 17; ++i) {
     const Control* c = w->controls[i];
     ASSERT_NE(c, nullptr) << i;
@@ -379,8 +402,8 @@ TEST_F(CalculatorTest, OpensOnAnyIconClickAndShowsItsDisplay) {
 
 TEST_F(CalculatorTest, TypedStripEqualsTheStripDrawnByTheWindow) {
   IconClick(BUTTON_LEFT);
-  const char* const sequences[] = {"7", "1/3=", "12345678", "2/0=",
-                                   "1-99999999=*2=*10="};
+  const char* const sequences[] = {"7", "1/3=", "12345678",
+                                   "2/0=", "1-99999999=*2=*10="};
   for (const char* keys : sequences) {
     Type(std::string("c") + keys);
     const std::vector<uint8_t> typed = Strip();
@@ -425,10 +448,10 @@ TEST_F(CalculatorTest, KeysActWhileClosedWithoutPainting) {
   SharedEvent.window = nullptr;  // not looked at
   DispatchEvent(CalculatorEvHandler, &SharedEvent);
   ASSERT_EQ(Calc()->flags & WF_OPEN, 0);
-  const std::vector<uint8_t> desktop = Screen();
+  const std::vector<uint8_t> desktop = WholeScreen();
   Key('=');
   Key(0x181);
-  EXPECT_EQ(Screen(), desktop);
+  EXPECT_EQ(WholeScreen(), desktop);
   EXPECT_STREQ(TheCalc.display, "42");
   IconClick(BUTTON_LEFT);
   const std::vector<uint8_t> reopened = Strip();
@@ -461,9 +484,8 @@ TEST_F(CalculatorTest, WindowInFrontStaysInFront) {
   const std::vector<uint8_t> covered =
       Block(front->x, front->y, front->x + front->w, front->y + front->h);
   Type("123456");
-  EXPECT_EQ(
-      Block(front->x, front->y, front->x + front->w, front->y + front->h),
-      covered);
+  EXPECT_EQ(Block(front->x, front->y, front->x + front->w, front->y + front->h),
+            covered);
   // The part of the strip that shows is painted.
   EXPECT_STREQ(TheCalc.display, "123456");
   bool ink = false;
@@ -478,10 +500,10 @@ TEST_F(CalculatorTest, WindowInFrontStaysInFront) {
 
 TEST_F(CalculatorTest, ClicksPressKeysAndOnlyTheFaceTakesTheFocus) {
   IconClick(BUTTON_LEFT);
-  Click(7, BUTTON_LEFT);    // 7
-  Click(12, BUTTON_RIGHT);  // +
+  Click(7, BUTTON_LEFT);                  // 7
+  Click(12, BUTTON_RIGHT);                // +
   Click(8, BUTTON_MIDDLE | BUTTON_LEFT);  // 8
-  Click(11, BUTTON_LEFT);   // =
+  Click(11, BUTTON_LEFT);                 // =
   EXPECT_STREQ(TheCalc.display, "15");
   EXPECT_EQ(Calc()->flags & WF_FOCUS, 0);
   EXPECT_EQ(FocusedOwner(), nullptr);
@@ -502,7 +524,7 @@ TEST_F(CalculatorTest, ClicksPressKeysAndOnlyTheFaceTakesTheFocus) {
 TEST_F(CalculatorTest, EventsForOtherWindowsAndIdleChangeNothing) {
   IconClick(BUTTON_LEFT);
   Type("5");
-  const std::vector<uint8_t> screen = Screen();
+  const std::vector<uint8_t> screen = WholeScreen();
   Window other{};
   SharedEvent.type = EV_CLICK;
   SharedEvent.window = &other;
@@ -513,7 +535,7 @@ TEST_F(CalculatorTest, EventsForOtherWindowsAndIdleChangeNothing) {
   DispatchEvent(CalculatorEvHandler, &SharedEvent);
   SharedEvent.type = EV_NULL;
   DispatchEvent(CalculatorEvHandler, &SharedEvent);
-  EXPECT_EQ(Screen(), screen);
+  EXPECT_EQ(WholeScreen(), screen);
   EXPECT_STREQ(TheCalc.display, "5");
 }
 

@@ -32,10 +32,10 @@ class ClockTest : public DesktopTest {
   static Window* Clock() { return TheClock.window; }
 
   void SetTime(int hour, int minute, int second) {
-    backend().set_clock({static_cast<uint8_t>(hour),
-                         static_cast<uint8_t>(minute),
-                         static_cast<uint8_t>(second), 0},
-                        {2000, 1, 1});
+    backend().set_clock(
+        {static_cast<uint8_t>(hour), static_cast<uint8_t>(minute),
+         static_cast<uint8_t>(second), 0},
+        {2000, 1, 1});
   }
   static void IconClick(uint16_t buttons) {
     SharedEvent.type = EV_CLICK;
@@ -61,7 +61,7 @@ class ClockTest : public DesktopTest {
     }
     return pixels;
   }
-  static std::vector<uint8_t> Screen() { return Block(0, 1, 639, 480); }
+  static std::vector<uint8_t> WholeScreen() { return Block(0, 1, 639, 480); }
   // The digits' cells: work-area x 16 to 79, rows 17 to 24.
   static std::vector<uint8_t> Digits() {
     const int ox = Clock()->x + 1;
@@ -89,8 +89,8 @@ TEST_F(ClockTest, WindowSitsAtTheTopRightCorner) {
 
 struct HandEnd {
   int hour, minute, second;
-  int dx, dy;      // where the hand ends, from the centre
-  uint8_t colour;  // 0 hour and minute hands, 8 the second hand
+  int dx, dy;                // where the hand ends, from the centre
+  uint8_t colour;            // 0 hour and minute hands, 8 the second hand
   int beyond_dx, beyond_dy;  // one step further out: still the dial
 };
 
@@ -189,21 +189,21 @@ TEST_F(ClockTest, OnlyTheLeftButtonOpens) {
 
 TEST_F(ClockTest, NothingIsDrawnWhileClosedOrWithinTheSameSecond) {
   SetTime(10, 0, 5);
-  const std::vector<uint8_t> desktop = Screen();
+  const std::vector<uint8_t> desktop = WholeScreen();
   Idle();
   SetTime(10, 0, 6);
   Idle();
-  EXPECT_EQ(Screen(), desktop);
+  EXPECT_EQ(WholeScreen(), desktop);
 
   IconClick(BUTTON_LEFT);
   // Paint over a hand: a redraw would put it back.
   const int16_t cx = static_cast<int16_t>(Cx());
   const int16_t cy = static_cast<int16_t>(Cy());
   DrawBar(cx, static_cast<int16_t>(cy + 10), 0, 0, 4);
-  const std::vector<uint8_t> marked = Screen();
+  const std::vector<uint8_t> marked = WholeScreen();
   Idle();
   Idle();
-  EXPECT_EQ(Screen(), marked);
+  EXPECT_EQ(WholeScreen(), marked);
   SetTime(10, 0, 7);
   Idle();
   EXPECT_EQ(Dial(0, 10), 0);  // the minute hand, straight up
@@ -213,11 +213,11 @@ TEST_F(ClockTest, NothingIsDrawnWhileClosedOrWithinTheSameSecond) {
   SharedEvent.window = nullptr;
   DispatchEvent(ClockEvHandler, &SharedEvent);
   ASSERT_EQ(Clock()->flags & WF_OPEN, 0);
-  const std::vector<uint8_t> closed = Screen();
+  const std::vector<uint8_t> closed = WholeScreen();
   EXPECT_EQ(closed, desktop);
   SetTime(10, 0, 8);
   Idle();
-  EXPECT_EQ(Screen(), closed);
+  EXPECT_EQ(WholeScreen(), closed);
 }
 
 TEST_F(ClockTest, TheSecondHandMovesOnEachNewSecond) {

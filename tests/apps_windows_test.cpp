@@ -46,7 +46,7 @@ class AppWindowsTest : public DesktopTest {
     ASSERT_NE(NotepadWindow, nullptr);
   }
 
-  static std::vector<uint8_t> Screen() {
+  static std::vector<uint8_t> WholeScreen() {
     std::vector<uint8_t> pixels;
     for (int y = 1; y <= 480; ++y) {
       for (int x = 0; x < 640; ++x) pixels.push_back(PixelAt(x, y));
@@ -138,10 +138,10 @@ TEST_F(AppWindowsTest, IconsTakeTheirPlacesAndFilerDoesNothing) {
     EXPECT_TRUE(found) << e.name;
   }
   EXPECT_EQ(IconBarHit(10), &FilerEvHandler);
-  const std::vector<uint8_t> before = Screen();
+  const std::vector<uint8_t> before = WholeScreen();
   Press(20, 25, BUTTON_LEFT);
   Press(20, 25, BUTTON_RIGHT);
-  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(WholeScreen(), before);
   EXPECT_TRUE(Stack().empty());
 }
 
@@ -201,20 +201,20 @@ TEST_F(AppWindowsTest, CloseIconClosesAndBackIconSendsBack) {
 TEST_F(AppWindowsTest, WorkAreaScrollBarsAndToggleChangeNothing) {
   Press(450, 25, BUTTON_LEFT);
   Press(490, 25, BUTTON_LEFT);
-  const std::vector<uint8_t> before = Screen();
+  const std::vector<uint8_t> before = WholeScreen();
   const std::vector<Window*> stack = Stack();
   for (const Window* w : {static_cast<const Window*>(DiaryWindow),
                           static_cast<const Window*>(NotepadWindow)}) {
     const int x = w->x, y = w->y, r = w->x + w->w, t = w->y + w->h;
     const int16_t points[][2] = {
         {static_cast<int16_t>(x + 40), static_cast<int16_t>(y + 40)},  // work
-        {static_cast<int16_t>(r - 8), static_cast<int16_t>(t - 8)},   // toggle
-        {static_cast<int16_t>(r - 8), static_cast<int16_t>(t - 24)},  // up
-        {static_cast<int16_t>(r - 8), static_cast<int16_t>(y + 24)},  // down
-        {static_cast<int16_t>(r - 8), static_cast<int16_t>(y + 50)},  // trough
-        {static_cast<int16_t>(x + 8), static_cast<int16_t>(y + 8)},   // left
-        {static_cast<int16_t>(r - 24), static_cast<int16_t>(y + 8)},  // right
-        {static_cast<int16_t>(x + 40), static_cast<int16_t>(y + 8)},  // trough
+        {static_cast<int16_t>(r - 8), static_cast<int16_t>(t - 8)},    // toggle
+        {static_cast<int16_t>(r - 8), static_cast<int16_t>(t - 24)},   // up
+        {static_cast<int16_t>(r - 8), static_cast<int16_t>(y + 24)},   // down
+        {static_cast<int16_t>(r - 8), static_cast<int16_t>(y + 50)},   // trough
+        {static_cast<int16_t>(x + 8), static_cast<int16_t>(y + 8)},    // left
+        {static_cast<int16_t>(r - 24), static_cast<int16_t>(y + 8)},   // right
+        {static_cast<int16_t>(x + 40), static_cast<int16_t>(y + 8)},   // trough
     };
     for (const auto& p : points) {
       // Only points of the front window, or of the back one outside it.
@@ -224,7 +224,7 @@ TEST_F(AppWindowsTest, WorkAreaScrollBarsAndToggleChangeNothing) {
     }
   }
   EXPECT_EQ(Stack(), stack);
-  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(WholeScreen(), before);
 }
 
 TEST_F(AppWindowsTest, NotepadIsHeldWithinItsLimits) {

@@ -168,10 +168,10 @@ TEST_F(DesktopSessionTest, EveryWindowOpensWhereItBelongs) {
 }
 
 TEST_F(DesktopSessionTest, DragsMoveAndResizeTheWindows) {
-  EXPECT_EQ(At("moved", 20, 350), 0);     // the Diary's new left edge
+  EXPECT_EQ(At("moved", 20, 350), 0);  // the Diary's new left edge
   EXPECT_EQ(At("moved", 19, 350), 1);
-  EXPECT_EQ(At("moved", 100, 350), 15);   // its work area where it was
-  EXPECT_EQ(At("moved", 200, 350), 0);    // its right frame line
+  EXPECT_EQ(At("moved", 100, 350), 15);  // its work area where it was
+  EXPECT_EQ(At("moved", 200, 350), 0);   // its right frame line
   // The Notepad at (390, 60), 180 wide after the first resize.
   EXPECT_EQ(At("resized", 390, 100), 0);
   EXPECT_EQ(At("resized", 570, 100), 0);

@@ -192,33 +192,49 @@ TEST_F(RasterTest, DottedPatternStartsAtTheFirstPointOfEachLine) {
 }
 
 TEST_F(RasterTest, ClippedLinesKeepTheirPixelsAndPattern) {
-  // The same line drawn partly off the left edge and wholly on screen 300
-  // columns further right must agree wherever both are visible.
+  // A line drawn wholly on the screen, then the same line moved by an
+  // origin offset so that its ends leave the screen: wherever both are
+  // visible they must agree, pattern included.
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const Case lines[] = {{0, 0, 600, 300},   {10, 470, 630, 5}, {0, 0, 300, 470},
+                        {600, 10, 20, 460}, {5, 5, 7, 470},   {639, 479, 0, 0}};
+  const Point shifts[] = {{-200, -100}, {150, 200}, {-450, 30}, {20, -400}};
   for (const LineStyle style : {LineStyle::kSolid, LineStyle::kDotted}) {
-    for (const int dy : {37, 411, -3}) {
+    for (const Case& c : lines) {
       r().reset();
-      r().set_colour(15);
       r().set_line_style(style);
-      const int y0 = dy < 0 ? 400 : 10;
-      r().line(-250, y0, 280, y0 + dy);
-      const Pixels left = Snapshot();
-      r().reset();
-      r().set_colour(15);
-      r().set_line_style(style);
-      r().set_viewport(300, 0, kScreenColumns - 1, kScreenRows - 1, true);
-      r().line(-250, y0, 280, y0 + dy);
-      for (int row = 0; row < kScreenRows; ++row) {
-        for (int col = 300; col < kScreenColumns; ++col) {
-          ASSERT_EQ(r().pixel(col, row), left[row * kScreenColumns + col - 300])
-              << "dy " << dy << " at " << col << "," << row;
+      r().line(c.x1, c.y1, c.x2, c.y2);
+      const Pixels whole = Snapshot();
+      int compared = 0;  // lit pixels checked, over all shifts
+      for (const Point& shift : shifts) {
+        r().reset();
+        r().set_line_style(style);
+        r().set_viewport(shift.first, shift.second, 10000, 10000, true);
+        r().line(c.x1, c.y1, c.x2, c.y2);
+        for (int row = 0; row < kScreenRows; ++row) {
+          for (int col = 0; col < kScreenColumns; ++col) {
+            const int wc = col - shift.first, wr = row - shift.second;
+            const bool seen = wc >= 0 && wc < kScreenColumns && wr >= 0 && wr < kScreenRows;
+            const uint8_t want = seen ? whole[wr * kScreenColumns + wc] : 0;
+            ASSERT_EQ(r().pixel(col, row), want)
+                << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2 << " shifted "
+                << shift.first << "," << shift.second << " at " << col << "," << row;
+            compared += want != 0;
+          }
         }
       }
+      EXPECT_GT(compared, 100);
     }
   }
   // Very distant end points cost only their visible part and still land.
   r().reset();
   r().line(-2000000000, 240, 2000000000, 240);
   EXPECT_EQ(Count(r(), 15), kScreenColumns);
+  r().reset();
+  r().line(-2000000000, -2000000000, 2000000000, 2000000000);
+  for (int i = 0; i < kScreenRows; ++i) EXPECT_EQ(r().pixel(i, i), 15) << i;
 }
 
 TEST_F(RasterTest, XorOutlineDrawsEachPixelOnceAndUndoesItself) {

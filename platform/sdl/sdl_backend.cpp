@@ -521,7 +521,10 @@ void SdlBackend::rest(int64_t now) {
   int64_t wake = now + (kNsPerSecond - wall.tv_nsec);
   if (picture_changed()) wake = std::min(wake, due_ns_);
   int64_t ms = (wake - now + 999999) / 1000000;
+  static int64_t last_end = 0;
+  if (getenv("VT")) fprintf(stderr, "awake %lld us, rest %lld ms\n", (long long)(now-last_end)/1000, (long long)ms);
   SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<int64_t>(ms, 1, 1000)));
+  last_end = monotonic_ns();
   idle_polls_ = 0;
   next_pump_ns_ = 0;
   ++rests_;

@@ -1,0 +1,25 @@
+// The frame conversion of the SDL backend: rows of colour indices into the
+// texture's 32-bit ARGB pixels through the current palette.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/raster.h"
+
+namespace platform {
+
+// The 16 palette entries as ARGB8888 pixels, and every pair of them, so
+// that two indices turn into two pixels with one look-up.
+struct FrameColours {
+  uint32_t single[kPaletteSize];
+  uint64_t pair[kPaletteSize * kPaletteSize];  // low pixel first in memory
+};
+void make_frame_colours(const Rgb palette[kPaletteSize], FrameColours* out);
+
+// Converts screen rows first..last (inclusive, top row 0) of a 640-wide
+// index picture into out, which has the same layout at 4 bytes a pixel.
+// Only the low 4 bits of an index count.
+void convert_rows(const uint8_t* indices, const FrameColours& colours,
+                  uint32_t* out, int first_row, int last_row);
+
+}  // namespace platform
