@@ -90,26 +90,12 @@ void CalculatorInit() {
   }
   const int16_t face_w = CalculatorFace[0];
   const int16_t face_h = CalculatorFace[1];
-  window->w = static_cast<int16_t>(face_w + 1);
-  window->h = static_cast<int16_t>(face_h + 17);
-  window->x = static_cast<int16_t>((SCREEN_WIDTH - window->w) / 2);
-  window->y = static_cast<int16_t>((SCREEN_HEIGHT - window->h) / 2);
-  window->min_w = -1;
-  window->max_w = -1;
-  window->reserved1 = 0;
-  window->reserved2 = 0;
-  window->flags = WF_TITLE | WF_RESERVED | WF_NO_FILL;
-  window->frame_colour = -1;
-  window->title_colour = -1;
-  window->work_colour = -1;
-  window->focus_colour = -1;
-  window->thumb_colour = -1;
-  window->trough_colour = -1;
-  window->reserved3 = 2;
-  window->title[0] = '\0';
+  const int16_t w = static_cast<int16_t>(face_w + 1);
+  const int16_t h = static_cast<int16_t>(face_h + 17);
+  WindowPrepare(window, static_cast<int16_t>((SCREEN_WIDTH - w) / 2),
+                static_cast<int16_t>((SCREEN_HEIGHT - h) / 2), w, h,
+                WF_TITLE | WF_RESERVED | WF_NO_FILL, "");
   window->b_image = CalculatorFace;
-  window->c_image = nullptr;
-  window->controls[0] = CONTROLS_UNSET;
   TheCalc.window = window;
   WindowRegister(window);
   for (const KeyPlace& key : kKeys) {

@@ -62,26 +62,8 @@ void ClockInit() {
   if (RegisterTask("Clock", ClockEvHandler, ClockIcon, 0) == 0) return;
   auto* window = static_cast<Window*>(platform::zero_alloc(sizeof(Window)));
   if (window == nullptr) return;  // the task stays, without a window
-  window->x = 540;
-  window->y = 330;
-  window->w = 100;
-  window->h = 150;
-  window->min_w = -1;
-  window->max_w = -1;
-  window->reserved1 = 0;
-  window->reserved2 = 0;
-  window->flags = WF_TITLE | WF_RESERVED | WF_NO_FILL;
-  window->frame_colour = -1;
-  window->title_colour = -1;
-  window->work_colour = -1;
-  window->focus_colour = -1;
-  window->thumb_colour = -1;
-  window->trough_colour = -1;
-  window->reserved3 = 2;
-  std::snprintf(window->title, sizeof window->title, "%.31s", "Clock");
-  window->b_image = nullptr;
-  window->c_image = nullptr;
-  window->controls[0] = CONTROLS_UNSET;
+  WindowPrepare(window, 540, 330, 100, 150, WF_TITLE | WF_RESERVED | WF_NO_FILL,
+                "Clock");
   TheClock.window = window;
   WindowRegister(window);
 }

@@ -42,6 +42,31 @@ int16_t DecorationHeight(const Window& window) {
 
 }  // namespace
 
+void WindowPrepare(Window* window, int16_t x, int16_t y, int16_t w, int16_t h,
+                   uint16_t flags, const char* title) {
+  window->x = x;
+  window->y = y;
+  window->w = w;
+  window->h = h;
+  window->min_w = -1;
+  window->max_w = -1;
+  window->reserved1 = 0;
+  window->reserved2 = 0;
+  window->flags = flags;
+  window->frame_colour = -1;
+  window->title_colour = -1;
+  window->work_colour = -1;
+  window->focus_colour = -1;
+  window->thumb_colour = -1;
+  window->trough_colour = -1;
+  window->reserved3 = 2;
+  std::memset(window->title, 0, sizeof window->title);
+  std::strncpy(window->title, title, sizeof window->title - 1);
+  window->b_image = nullptr;
+  window->c_image = nullptr;
+  window->controls[0] = CONTROLS_UNSET;
+}
+
 void WindowNormalise(Window* window, int16_t keep_on_screen) {
   Window& win = *window;
 

@@ -61,6 +61,13 @@ struct Window {
 inline Control* const CONTROLS_UNSET =
     reinterpret_cast<Control*>(~static_cast<uintptr_t>(0));
 
+// Fills a zero-filled record the way every application prepares its window:
+// geometry and flags, no size limits (the caller sets real ones), default
+// colours, the title cut to 31 characters, no images, and the control slots
+// marked unset so that registration empties them.
+void WindowPrepare(Window* window, int16_t x, int16_t y, int16_t w, int16_t h,
+                   uint16_t flags, const char* title);
+
 void WindowNormalise(Window* window, int16_t keep_on_screen);
 // 0 added, 1 all slots in use, 2 out of memory.
 int16_t ControlAdd(Window* window, int16_t x, int16_t y, int16_t w, int16_t h,
