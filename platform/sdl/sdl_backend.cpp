@@ -1,7 +1,9 @@
 // The SDL2 backend. Input is taken from SDL's queue at each input poll;
 // the picture is presented at a poll when something changed and a frame
 // has passed, so the loop never waits on the display except in the
-// retrace wait. An untouched desktop rests in the poll.
+// retrace wait. Presenting scales only the changed rows into the window's
+// surface and hands the window system just those. An untouched desktop
+// rests in the poll.
 #include "platform/sdl/sdl_backend.h"
 
 #include <pthread.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -24,9 +27,6 @@ namespace {
 
 constexpr int64_t kNsPerSecond = 1000000000;
 constexpr int64_t kDefaultRefreshHz = 60;
-// A frame may be shown this much before its full period has passed, so
-// that a present that waits for the display's own refresh is not late.
-constexpr int64_t kFrameSlackNs = 1000000;
 // SDL's queue is refilled from the window system at most this often; each
 // refill costs a few microseconds and the loop polls far more often.
 constexpr int64_t kPumpIntervalNs = 500000;
@@ -63,7 +63,9 @@ void watch_signals(sigset_t set) {
   for (;;) {
     int signal_number = 0;
     if (sigwait(&set, &signal_number) != 0) continue;
-    g_signal_seen.store(true);
+    // A second request while the first is unanswered means the program is
+    // stuck away from its polls: it ends at once.
+    if (g_signal_seen.exchange(true)) std::_Exit(128 + signal_number);
     std::lock_guard<std::mutex> lock(g_wake_mutex);
     if (g_wake_live) {
       SDL_Event wake{};
@@ -121,10 +123,6 @@ bool named_by_user(const char* driver) {
 void report_no_display(const char* reason) {
   std::fprintf(stderr, "SDL: %s\n", reason);
   std::fflush(stderr);
-}
-
-uint32_t argb(const Rgb& c) {
-  return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
 }
 
 }  // namespace
@@ -185,21 +183,26 @@ bool SdlBackend::open_display() {
     usable = SDL_Rect{0, 0, kScreenColumns, kScreenRows};
   }
   int scale = whole_scale(usable.w, usable.h);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window system's own shared-memory surface: only changed rows are
+  // sent, where a GL-backed surface would redraw the whole window.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window_ = SDL_CreateWindow("Veltrin", SDL_WINDOWPOS_CENTERED,
                              SDL_WINDOWPOS_CENTERED, kScreenColumns * scale,
                              kScreenRows * scale, SDL_WINDOW_RESIZABLE);
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, kScreenColumns, kScreenRows);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    // The frame a window manager puts round the window must fit as well.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (scale > 1 &&
+        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+      int fitting = whole_scale(usable.w - left - right, usable.h - top - bottom);
+      if (fitting < scale) {
+        SDL_SetWindowSize(window_, kScreenColumns * fitting, kScreenRows * fitting);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      }
+    }
   }
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                 SDL_TEXTUREACCESS_STREAMING, kScreenColumns,
-                                 kScreenRows);
-  }
-  if (texture_ == nullptr) {
+  if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
     report_no_display(SDL_GetError());
     close_display();
     return false;
@@ -225,14 +228,10 @@ bool SdlBackend::open_display() {
 }
 
 void SdlBackend::close_display() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) {
     SDL_StopTextInput();
     SDL_DestroyWindow(window_);
   }
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
   stop_video();
 }
@@ -438,10 +437,9 @@ void SdlBackend::set_position(int x, int y) {
 
 void SdlBackend::measure_window() {
   SDL_GetWindowSize(window_, &window_w_, &window_h_);
-  if (SDL_GetRendererOutputSize(renderer_, &output_w_, &output_h_) != 0) {
-    output_w_ = window_w_;
-    output_h_ = window_h_;
-  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  output_w_ = surface != nullptr ? surface->w : window_w_;
+  output_h_ = surface != nullptr ? surface->h : window_h_;
   fit_ = fit_picture(output_w_, output_h_);
 }
 
@@ -468,48 +466,98 @@ bool SdlBackend::picture_changed() const {
 }
 
 void SdlBackend::present() {
-  int64_t t_start = monotonic_ns();
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  bool whole = force_present_ || !frame_valid_;
+  if (surface->w != output_w_ || surface->h != output_h_) {
+    measure_window();
+    whole = true;
+  }
+
+  // The picture without the pointer, in the colours of the palette now.
   Raster& screen = gfx();
   int first = 0, last = -1;
   screen.take_dirty_rows(&first, &last);
-  if (!frame_valid_ ||
-      !std::equal(palette_, palette_ + kPaletteSize, screen.palette())) {
+  if (!std::equal(palette_, palette_ + kPaletteSize, screen.palette())) {
     std::copy(screen.palette(), screen.palette() + kPaletteSize, palette_);
+    whole = true;
+  }
+  if (whole) {
     first = 0;
     last = kScreenRows - 1;
-    frame_valid_ = true;
   }
-  uint32_t colours[kPaletteSize];
-  for (int i = 0; i < kPaletteSize; ++i) colours[i] = argb(palette_[i]);
-  const uint8_t* pixels = screen.pixels();
-  for (int row = std::max(first, 0); row <= std::min(last, kScreenRows - 1);
-       ++row) {
-    const uint8_t* in = pixels + row * kScreenColumns;
-    uint32_t* out = frame_.data() + row * kScreenColumns;
-    for (int column = 0; column < kScreenColumns; ++column) {
-      out[column] = colours[in[column] & (kPaletteSize - 1)];
+  first = std::max(first, 0);
+  last = std::min(last, kScreenRows - 1);
+  if (whole) make_frame_colours(palette_, &colours_);
+  convert_rows(screen.pixels(), colours_, frame_.data(), first, last);
+  frame_valid_ = true;
+
+  // Rows to show again: the changed ones, and where the pointer was and is.
+  struct Band {
+    int first, last;
+  } bands[3];
+  int band_count = 0;
+  if (first <= last) bands[band_count++] = {first, last};
+  PointerLook look = pointer_look();
+  if (!whole && look != presented_pointer_) {
+    for (const PointerLook& p : {presented_pointer_, look}) {
+      if (p.shown) {
+        bands[band_count++] = {p.row, std::min(p.row + kPointerHeight - 1,
+                                               kScreenRows - 1)};
+      }
     }
   }
-
-  PointerLook look = pointer_look();
-  presented_ = frame_;
+  for (int b = 0; b < band_count; ++b) {
+    std::copy(frame_.begin() + bands[b].first * kScreenColumns,
+              frame_.begin() + (bands[b].last + 1) * kScreenColumns,
+              presented_.begin() + bands[b].first * kScreenColumns);
+  }
   if (look.shown) draw_pointer(presented_.data(), look.column, look.row);
 
-  SDL_UpdateTexture(texture_, nullptr, presented_.data(),
-                    kScreenColumns * static_cast<int>(sizeof(uint32_t)));
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_Rect picture{fit_.x, fit_.y, kScreenColumns * fit_.scale,
-                   kScreenRows * fit_.scale};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-  int64_t t_mid = monotonic_ns();
-  SDL_RenderPresent(renderer_);
-  if (getenv("VT")) fprintf(stderr, "present %lld us, swap %lld us\n", (long long)(t_mid-t_start)/1000, (long long)(monotonic_ns()-t_mid)/1000);
+  // Scaled into the window's surface, one output row at a time, converted
+  // to whatever pixel format the window system gave it.
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  const int scale = fit_.scale;
+  const int left = std::max(fit_.x, 0);
+  const int right = std::min(fit_.x + kScreenColumns * scale, surface->w);
+  SDL_Rect rects[3];
+  int rect_count = 0;
+  if (left < right) {
+    scaled_row_.resize(static_cast<size_t>(kScreenColumns) * scale);
+    for (int b = 0; b < band_count; ++b) {
+      int top = std::max(fit_.y + bands[b].first * scale, 0);
+      int bottom = std::min(fit_.y + (bands[b].last + 1) * scale, surface->h);
+      for (int y = top; y < bottom; ++y) {
+        if ((y - fit_.y) % scale == 0 || y == top) {
+          const uint32_t* in =
+              presented_.data() + ((y - fit_.y) / scale) * kScreenColumns;
+          for (int column = 0; column < kScreenColumns; ++column) {
+            std::fill_n(scaled_row_.data() + column * scale, scale, in[column]);
+          }
+        }
+        auto* out = static_cast<uint8_t*>(surface->pixels) +
+                    static_cast<ptrdiff_t>(y) * surface->pitch +
+                    left * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(right - left, 1, SDL_PIXELFORMAT_ARGB8888,
+                          scaled_row_.data() + (left - fit_.x),
+                          static_cast<int>(scaled_row_.size() * sizeof(uint32_t)),
+                          surface->format->format, out, surface->pitch);
+      }
+      if (top < bottom) rects[rect_count++] = {left, top, right - left, bottom - top};
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (rect_count > 0) {
+    SDL_UpdateWindowSurfaceRects(window_, rects, rect_count);
+  }
 
   presented_generation_ = screen.generation();
   presented_pointer_ = look;
   force_present_ = false;
-  due_ns_ = monotonic_ns() + frame_period_ns_ - kFrameSlackNs;
+  due_ns_ = monotonic_ns() + frame_period_ns_;
   ++presents_;
 }
 
@@ -521,10 +569,7 @@ void SdlBackend::rest(int64_t now) {
   int64_t wake = now + (kNsPerSecond - wall.tv_nsec);
   if (picture_changed()) wake = std::min(wake, due_ns_);
   int64_t ms = (wake - now + 999999) / 1000000;
-  static int64_t last_end = 0;
-  if (getenv("VT")) fprintf(stderr, "awake %lld us, rest %lld ms\n", (long long)(now-last_end)/1000, (long long)ms);
   SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<int64_t>(ms, 1, 1000)));
-  last_end = monotonic_ns();
   idle_polls_ = 0;
   next_pump_ns_ = 0;
   ++rests_;

@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/raster.h"
+#include "platform/sdl/sdl_frame.h"
 #include "platform/sdl/sdl_view.h"
 
 namespace platform {
@@ -73,8 +74,6 @@ class SdlBackend : public Backend {
   // Video and the window.
   bool video_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   int window_w_ = kScreenColumns, window_h_ = kScreenRows;
   int output_w_ = kScreenColumns, output_h_ = kScreenRows;
   PictureFit fit_;
@@ -83,7 +82,9 @@ class SdlBackend : public Backend {
   // pointer), what was last shown, and when the next frame may be shown.
   std::vector<uint32_t> frame_;
   std::vector<uint32_t> presented_;
+  std::vector<uint32_t> scaled_row_;  // one picture row at the window's scale
   Rgb palette_[kPaletteSize] = {};
+  FrameColours colours_ = {};  // palette_ as pixels
   bool frame_valid_ = false;
   bool force_present_ = false;
   uint64_t presented_generation_ = 0;

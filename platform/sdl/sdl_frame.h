@@ -16,10 +16,15 @@ struct FrameColours {
 };
 void make_frame_colours(const Rgb palette[kPaletteSize], FrameColours* out);
 
-// Converts screen rows first..last (inclusive, top row 0) of a 640-wide
-// index picture into out, which has the same layout at 4 bytes a pixel.
-// Only the low 4 bits of an index count.
+// Which code converts: the fastest this processor has, or the portable
+// one that every processor runs (so tests and benchmarks can reach both).
+enum class FrameConverter : uint8_t { kBest, kPortable };
+
+// Converts screen rows first..last (inclusive, top row 0, cut to the
+// screen) of a 640-wide index picture into out, which has the same layout
+// at 4 bytes a pixel. Only the low 4 bits of an index count.
 void convert_rows(const uint8_t* indices, const FrameColours& colours,
-                  uint32_t* out, int first_row, int last_row);
+                  uint32_t* out, int first_row, int last_row,
+                  FrameConverter converter = FrameConverter::kBest);
 
 }  // namespace platform

@@ -21,6 +21,8 @@ rm -rf "$out"
 mkdir -p "$out"
 # SDL must use the X server, never a driver that shows nothing.
 export SDL_VIDEODRIVER=x11
+# In a sanitizer build, leaks of the system libraries SDL loads are theirs.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 failures=0
 fail() {
@@ -32,7 +34,7 @@ pid= wid= scale=
 start() {  # start NAME: runs veltrin, waits for its window and focuses it
   "$veltrin" >"$out/$1.stdout" 2>"$out/$1.stderr" &
   pid=$!
-  wid=$(timeout 20 xdotool search --sync --name '^Veltrin$' | head -n 1)
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin$' | head -n 1)
   xdotool windowfocus --sync "$wid"
   local width
   width=$(xwininfo -id "$wid" | awk '/Width:/ { print $2 }')
@@ -55,7 +57,10 @@ click() { point "$1" "$2"; press "$3"; release "$3"; }
 # the exact console bytes.
 finish() {
   local status=0
-  timeout 20 tail --pid="$pid" -f /dev/null || fail "$1: did not end"
+  if ! timeout 20 tail --pid="$pid" -f /dev/null; then
+    fail "$1: did not end"
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || fail "$1: exit status $status"
   printf "$2" >"$out/$1.expected"
@@ -81,10 +86,6 @@ point 325 200
 point 330 100
 release 1
 point 600 300
-sleep 0.5
-import -window "$wid" "$out/session-window.png"
-kill -TERM "$pid"
-finish session "$started$aborted"
 
 cat >"$out/session.replay" <<'SCRIPT'
 pointer 580 25
@@ -121,20 +122,30 @@ pointer 600 300
 run 100
 shot session
 SCRIPT
-"$replay" "$out/session.replay" "$out/replay" >/dev/null
+timeout 60 "$replay" "$out/session.replay" "$out/replay" >/dev/null ||
+  fail "session: veltrin-replay failed"
 
 # The window's picture scaled back to 640 x 480 must equal the replay's
-# screen, except under the pointer (hot spot at column 600, row 180).
-convert "$out/session-window.png" -sample '640x480!' "PNG24:$out/session-sdl.png"
-hot=$(convert "$out/session-sdl.png" -format '%[fx:255*p{600,180}.r],%[fx:255*p{601,183}.r]' info:)
-[ "$hot" = "0,255" ] || fail "session: no pointer at its hot spot ($hot)"
+# screen, except under the pointer (hot spot at column 600, row 180). The
+# program works through the queued input at its own pace, so the picture
+# is taken until it matches or time is up.
 mask=(-fill magenta -draw 'rectangle 600,180 611,198')
-convert "$out/session-sdl.png" "${mask[@]}" "PNG24:$out/session-sdl-masked.png"
 convert "$out/replay/session.png" "${mask[@]}" "PNG24:$out/session-replay-masked.png"
-differing=$(compare -metric AE "$out/session-sdl-masked.png" \
-  "$out/session-replay-masked.png" "$out/session-diff.png" 2>&1 || true)
+for attempt in $(seq 1 40); do
+  sleep 0.25
+  import -window "$wid" "$out/session-window.png"
+  convert "$out/session-window.png" -sample '640x480!' "PNG24:$out/session-sdl.png"
+  convert "$out/session-sdl.png" "${mask[@]}" "PNG24:$out/session-sdl-masked.png"
+  differing=$(compare -metric AE "$out/session-sdl-masked.png" \
+    "$out/session-replay-masked.png" "$out/session-diff.png" 2>&1 || true)
+  [ "$differing" = "0" ] && break
+done
 [ "$differing" = "0" ] ||
   fail "session: $differing pixels differ from the replay (see $out/session-diff.png)"
+hot=$(convert "$out/session-sdl.png" -format '%[fx:255*p{600,180}.r],%[fx:255*p{601,183}.r]' info:)
+[ "$hot" = "0,255" ] || fail "session: no pointer at its hot spot ($hot)"
+kill -TERM "$pid"
+finish session "$started$aborted"
 
 # 2. Closed as a window manager closes it.
 start close
