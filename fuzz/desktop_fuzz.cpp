@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SpanSource source(data + 1, size - 1);
   StepDecoder decoder(source);
   {
-    DrivenBackend backend(std::ref(decoder));
+    DrivenBackend::Checks checks;
+    checks.screen_every = 32;  // a session here is short
+    DrivenBackend backend(std::ref(decoder), checks);
     ChooseAllocationFailures(backend, data[0]);
     RunDriven(backend);
     if (!backend.violation().empty()) {

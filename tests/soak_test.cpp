@@ -1,7 +1,7 @@
 // A long random session on the real desktop: the invariants after every
 // pass, and no allocation after start-up beyond each window's first drawing.
 //
-// The length is VELTRIN_SOAK_STEPS input steps (100000 by default, which
+// The length is VELTRIN_SOAK_STEPS input steps (200000 by default, which
 // suits CI); the seed is VELTRIN_SOAK_SEED (1). The full-length run:
 //   VELTRIN_SOAK_STEPS=1000000 build/tests/soak_test
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ class SoakTest : public ::testing::Test {
 };
 
 TEST_F(SoakTest, RandomSessionKeepsEveryInvariantAndAllocatesNothingNew) {
-  const uint64_t steps = EnvNumber("VELTRIN_SOAK_STEPS", 100000);
+  const uint64_t steps = EnvNumber("VELTRIN_SOAK_STEPS", 200000);
   const uint64_t seed = EnvNumber("VELTRIN_SOAK_SEED", 1);
   RandomSource bytes(seed);
   StepDecoder decoder(bytes, steps);
@@ -50,14 +50,6 @@ TEST_F(SoakTest, RandomSessionKeepsEveryInvariantAndAllocatesNothingNew) {
   // The session ran to the end of its input rather than stopping early.
   EXPECT_EQ(decoder.steps(), steps);
   EXPECT_EQ(TheShell.QuitRequested, 0);
-  // It drew both windows that cache their background, and those caches are
-  // the only blocks allocated after start-up.
-  ASSERT_NE(TheCalc.window, nullptr);
-  ASSERT_NE(TheClock.window, nullptr);
-  EXPECT_NE(TheCalc.window->c_image, nullptr);
-  EXPECT_NE(TheClock.window->c_image, nullptr);
-  EXPECT_EQ(backend.last_allocations() - backend.start_allocations(), 2u);
-
   std::printf("soak: seed %llu, %llu steps, %llu pointer reads, %llu input "
               "polls, %llu allocations at start-up, %llu after it\n",
               static_cast<unsigned long long>(seed),
@@ -67,6 +59,16 @@ TEST_F(SoakTest, RandomSessionKeepsEveryInvariantAndAllocatesNothingNew) {
               static_cast<unsigned long long>(backend.start_allocations()),
               static_cast<unsigned long long>(backend.last_allocations() -
                                               backend.start_allocations()));
+
+  // A session of this length draws both windows that cache their
+  // background, and those caches are the only blocks allocated after
+  // start-up.
+  if (steps < 10000) return;
+  ASSERT_NE(TheCalc.window, nullptr);
+  ASSERT_NE(TheClock.window, nullptr);
+  EXPECT_NE(TheCalc.window->c_image, nullptr);
+  EXPECT_NE(TheClock.window->c_image, nullptr);
+  EXPECT_EQ(backend.last_allocations() - backend.start_allocations(), 2u);
 }
 
 }  // namespace

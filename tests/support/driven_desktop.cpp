@@ -3,6 +3,7 @@
 #include "tests/support/driven_desktop.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,37 @@ bool PressReachesExit(int16_t x, int16_t y) {
     }
   }
   return false;
+}
+
+// The first pixel above the icon bar in a colour nothing paints there
+// between passes: only the desktop's blue, the window colours in use
+// (frame, title, focus, work, trough, thumb), the faces' black, grey and
+// white, and the status line's white and red.
+std::string StrayColour() {
+  constexpr bool kPainted[16] = {true,  true,  false, false, true,  false,
+                                 true,  false, true,  false, false, false,
+                                 false, false, true,  true};
+  const uint8_t* pixels = platform::gfx().pixels();
+  constexpr int kLastRow = platform::kScreenRows - ICON_BAR_HEIGHT - 1;
+  constexpr uint64_t kBlue = 0x0101010101010101ull;
+  for (int row = 0; row <= kLastRow; ++row) {
+    const uint8_t* line = pixels + row * platform::kScreenColumns;
+    for (int column = 0; column < platform::kScreenColumns; column += 8) {
+      // Most of the screen is bare desktop: eight blue pixels at a time.
+      uint64_t eight = 0;
+      std::memcpy(&eight, line + column, sizeof eight);
+      if (eight == kBlue) continue;
+      for (int i = column; i < column + 8; ++i) {
+        if (kPainted[line[i] & 15]) continue;
+        char what[96];
+        std::snprintf(what, sizeof what,
+                      "colour %d at (%d, %d) above the icon bar", line[i], i,
+                      platform::kScreenRows - row);
+        return what;
+      }
+    }
+  }
+  return std::string();
 }
 
 bool LeapYear(unsigned year) {
@@ -124,8 +156,11 @@ bool DrivenBackend::mouse_present() {
 }
 
 platform::MouseReading DrivenBackend::read_mouse() {
+  // The main loop polls the keyboard between two of its pointer reads; the
+  // drag loop reads the pointer with no key poll in between.
+  const bool main_loop_read = !started_ || key_polls_since_read_ > 0;
   key_polls_since_read_ = 0;
-  check();
+  check(main_loop_read);
   step();
   ++pointer_reads_;
   platform::MouseReading reading = device_;
@@ -161,7 +196,7 @@ bool DrivenBackend::step() {
   return !input_done_;
 }
 
-void DrivenBackend::check() {
+void DrivenBackend::check(bool main_loop_read) {
   if (input_done_) return;
   const int64_t allocations =
       static_cast<int64_t>(platform::alloc_count());
@@ -188,6 +223,12 @@ void DrivenBackend::check() {
                                          allocation_baseline_),
                   static_cast<unsigned long long>(start_allocations_));
     report_violation(what);
+    return;
+  }
+  if (main_loop_read && checks_.screen_every != 0 &&
+      ++main_reads_ % checks_.screen_every == 0) {
+    std::string what = StrayColour();
+    if (!what.empty()) report_violation(std::move(what));
   }
 }
 

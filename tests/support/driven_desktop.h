@@ -30,6 +30,11 @@ class DrivenBackend : public platform::HeadlessBackend {
     // A left press that would reach the Exit icon becomes a right press, so
     // a long random run is not cut short by quitting.
     bool keep_running = false;
+    // Every this many main-loop pointer reads (0: never), the screen above
+    // the icon bar may hold only the colours the built-in windows, the
+    // desktop and the status line paint there: a dotted outline left
+    // behind, or a status screen not cleared away, shows in others.
+    uint64_t screen_every = 128;
   };
 
   explicit DrivenBackend(Feed feed);
@@ -76,7 +81,7 @@ class DrivenBackend : public platform::HeadlessBackend {
   uint64_t last_allocations() const { return last_allocations_; }
 
  private:
-  void check();
+  void check(bool main_loop_read);
   bool step();
 
   Feed feed_;
@@ -89,6 +94,7 @@ class DrivenBackend : public platform::HeadlessBackend {
   uint64_t pointer_reads_ = 0;
   uint64_t steps_ = 0;
   uint64_t key_polls_since_read_ = 0;
+  uint64_t main_reads_ = 0;
   uint64_t start_allocations_ = 0;
   uint64_t last_allocations_ = 0;
   int64_t allocation_baseline_ = 0;

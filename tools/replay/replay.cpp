@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/headless/script.h"
 #include "platform/platform.h"
 #include "shell/desktop.h"
+#include "tools/replay/checked_backend.h"
 
 namespace {
 
@@ -111,10 +113,22 @@ ReplayRun run_replay_text(std::string_view script_text,
   options.stall_polls = flags.stall_polls;
   platform::HeadlessBackend backend(std::get<platform::Script>(std::move(parsed)),
                                     options);
+  // A debug switch rather than an option, so the command line stays as it
+  // is and any in-process replay (the scenario tests) can be checked too.
+  const char* check_switch = std::getenv("VELTRIN_CHECK");
+  const bool check = flags.check || (check_switch != nullptr &&
+                                     std::strcmp(check_switch, "1") == 0);
+  CheckedBackend checked(backend, script_name);
+  platform::Backend& run_on = check
+                                  ? static_cast<platform::Backend&>(checked)
+                                  : backend;
   try {
-    run.status = RunDesktop(backend);
+    run.status = RunDesktop(run_on);
   } catch (const platform::ScriptAborted&) {
     AddError(run, backend.error_status(), backend.error());
+  }
+  if (!checked.violation().empty()) {
+    AddError(run, kReplayInvariantBroken, checked.violation());
   }
   // The backend dies with this call; leave nothing pointing at it.
   platform::install(nullptr);

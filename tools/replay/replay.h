@@ -15,6 +15,10 @@ struct ReplayFlags {
   bool no_display = false;  // graphics mode cannot be entered
   // Input polls without a pointer read after which the script stalls.
   uint64_t stall_polls = 1000000;
+  // The invariant checker at every pointer read; a violation ends the run
+  // with kReplayInvariantBroken. Also on whenever the environment has
+  // VELTRIN_CHECK=1.
+  bool check = false;
 };
 
 struct ReplayRun {
@@ -28,6 +32,7 @@ struct ReplayRun {
 inline constexpr int kReplayWriteFailed = 1;
 inline constexpr int kReplayBadScript = 2;
 inline constexpr int kReplayStalled = 3;
+inline constexpr int kReplayInvariantBroken = 4;
 
 // Parses script_text (named script_name in messages) and, when it is well
 // formed, runs the desktop on it. With a non-empty outdir the folder is
