@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: a normal build with warnings
-# as errors, then a build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# as errors, then a build under AddressSanitizer and UndefinedBehaviorSanitizer;
+# in between, each fuzz target runs for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
@@ -11,6 +12,9 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DVELTRIN_WERROR=ON
 cmake --build build
 (cd build && ctest --output-on-failure -j "$jobs")
+
+# Each fuzz target for a bounded run (60 s each; VELTRIN_FUZZ_SECONDS sets it).
+bash tools/fuzz.sh
 
 cmake -S . -B build-sanitize -G Ninja -DVELTRIN_WERROR=ON -DVELTRIN_SANITIZE=ON \
   -DVELTRIN_BUILD_BENCH=OFF
