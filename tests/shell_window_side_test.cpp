@@ -399,6 +399,11 @@ const DragCase kDrags[] = {
     {"ResizePastTheRightEdgeIsMovedBackOnScreen",
      MakeWindow(400, 100, 200, 150, "Pad"), 590, 110,
      "pointer 639 110 left\npointer 639 110\n", 391, 100, 249, 150},
+    // Past the icon bar and the screen's height limit in one step: the top
+    // edge still stays at 440.
+    {"ResizeTallWindowPastTheIconBarKeepsTheTop",
+     MakeWindow(100, 200, 180, 240, "Pad"), 272, 208,
+     "pointer 272 1 left\npointer 272 1\n", 100, 50, 180, 390},
     {"ResizeByManySteps", kPad, 290, 110,
      "pointer 300 100 left\npointer 320 90 left\npointer 330 80\n", 100, 70,
      240, 180},

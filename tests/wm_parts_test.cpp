@@ -193,10 +193,14 @@ TEST(WindowDragStep, ResizeKeepsTopAndLeftEdges) {
        {{0, -40, {100, 160, 200, 190}},
         {0, -40, {100, 150, 200, 200}},
         {0, -40, {100, 150, 200, 200}}}},
-      // Held at the icon bar and at the maximum in one step: only the first
-      // correction is made, so the top edge comes down by the difference.
+      // Held at the icon bar and at the maximum in one step: the top edge
+      // still stays where it was.
       {"bottom and maximum at once", DragCopy(50, 50, 300, 200), DRAG_RESIZE,
-       {{0, -40, {100, 60, 200, 190}}, {0, -40, {100, 50, 200, 170}}}},
+       {{0, -40, {100, 60, 200, 190}}, {0, -40, {100, 50, 200, 200}}}},
+      // A maximum below the distance to the icon bar: the bottom stops at
+      // the maximum height under the top, not at the bar.
+      {"maximum reached past the icon bar", DragCopy(50, 50, 300, 160),
+       DRAG_RESIZE, {{0, -200, {100, 90, 200, 160}}}},
       {"maximum width stops the right edge", DragCopy(50, 50, 300, 200),
        DRAG_RESIZE, {{150, 0, {100, 100, 300, 150}}}},
       {"no limits: screen width only, right edge may pass 640",

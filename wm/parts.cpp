@@ -2,6 +2,8 @@
 // resize drag applied to the drag copy of a window.
 #include "wm/parts.h"
 
+#include <algorithm>
+
 namespace {
 
 int16_t Narrow(int value) { return static_cast<int16_t>(value); }
@@ -52,17 +54,21 @@ void WindowDragStep(Window* window, int16_t mode, int16_t dx, int16_t dy) {
 
   // Resize from the bottom-right corner: the bottom edge follows the
   // pointer, and whatever normalisation corrects is taken off so that the
-  // top edge stays where it is.
+  // top edge stays where it is. The top is measured before normalising, so a
+  // size limit and the icon-bar limit met in the same step cannot pull it
+  // down: the bottom sits at the limited height below the top, and no lower
+  // than the icon bar.
   window->w = Narrow(window->w + dx);
   window->h = Narrow(window->h - dy);
   window->y = Narrow(window->y + dy);
   const int16_t y1 = window->y;
   const int16_t h1 = window->h;
+  const int top = y1 + h1;
   WindowNormalise(window, 0);
-  if (window->y != y1) {
-    window->h = Narrow(window->h - (window->y - y1));
-  } else if (window->h != h1) {
-    window->y = Narrow(window->y - (window->h - h1));
+  if (window->y != y1 || window->h != h1) {
+    const int bottom = std::max<int>(top - window->h, ICON_BAR_HEIGHT);
+    window->y = Narrow(bottom);
+    window->h = Narrow(top - bottom);
   }
 }
 
