@@ -46,8 +46,7 @@ void PaintFace(Window* window, int16_t cx, int16_t cy) {
   DrawBar(static_cast<int16_t>(ox + 8), static_cast<int16_t>(oy + 12), 80, 16,
           15);
   TheClock.face[1] = static_cast<Image>(oh);
-  if (WindowCacheAlloc(window, ox, oy, ow, oh) != 0 &&
-      window->c_image != nullptr) {
+  if (WindowCacheAlloc(window, ox, oy, ow, oh) != 0) {
     WindowCacheSave(window, ox, oy, ow, oh);
     window->b_image = TheClock.face;
   }

@@ -89,10 +89,7 @@ void DrawTextF(int16_t x, int16_t y, int16_t colour, const char* format,
   va_start(args, format);
   // The format is always one of the program's own literals (checked by the
   // format attribute at every call); the result is cut to 255 characters.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
   const int written = std::vsnprintf(text, sizeof text, format, args);
-#pragma GCC diagnostic pop
   va_end(args);
   if (written < 0) return;
   DrawText(x, y, colour, text);

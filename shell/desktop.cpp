@@ -113,6 +113,8 @@ void MainLoopPass() {
     UpdateStatusLine(now);
     if (NewlyDown(now, before, BUTTON_LEFT) ||
         NewlyDown(now, before, BUTTON_RIGHT)) {
+      // A drag reads the pointer into `now` itself; the press keeps the
+      // state it began with.
       const PointerState press = now;
       HandlePress(press);
     }

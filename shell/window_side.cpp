@@ -4,7 +4,6 @@
 #include "shell/window_side.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "screen/input.h"
 #include "screen/screen.h"
@@ -90,12 +89,10 @@ void StatusWindowText(int16_t x, int16_t y) {
   } else {
     std::snprintf(label, sizeof label, "%s", PartLabel(part));
   }
-  // The title is bounded by its field, in case it lost its terminator.
-  const int title_length =
-      static_cast<int>(strnlen(window->title, sizeof window->title - 1));
-  char text[sizeof window->title + sizeof label];
-  std::snprintf(text, sizeof text, "%.*s%s", title_length, window->title,
-                label);
+  char title[sizeof window->title];
+  WindowTitleText(window, title);
+  char text[sizeof title + sizeof label];
+  std::snprintf(text, sizeof text, "%s%s", title, label);
   DrawText(120, 478, 4, text);
 }
 
@@ -103,17 +100,10 @@ int16_t WindowPress(int16_t x, int16_t y, uint16_t buttons) {
   Window* window = WindowAt(x, y);
   if (window == nullptr) return 0;
   switch (WindowPartAt(window, x, y)) {
-    case WP_WORK: {
-      const EvHandler owner = WindowOwner(window);
-      SharedEvent.type = EV_CLICK;
-      SharedEvent.x = x;
-      SharedEvent.y = y;
-      SharedEvent.buttons = buttons;
-      SharedEvent.window = window;
-      SharedEvent.control = ControlAt(window, x, y);
-      DispatchEvent(owner, &SharedEvent);
+    case WP_WORK:
+      DispatchClick(WindowOwner(window), x, y, buttons, window,
+                    ControlAt(window, x, y));
       break;
-    }
     case WP_BACK:
       WindowToBack(window);
       WindowRedrawOverlapping(window);

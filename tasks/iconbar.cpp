@@ -49,11 +49,5 @@ EvHandler IconBarHit(int16_t x) {
 void IconBarPress(int16_t x, int16_t y, uint16_t buttons) {
   const EvHandler handler = IconBarHit(x);
   if (handler == nullptr) return;
-  SharedEvent.type = EV_CLICK;
-  SharedEvent.x = x;
-  SharedEvent.y = y;
-  SharedEvent.buttons = buttons;
-  SharedEvent.window = ICON_BAR_WINDOW;
-  SharedEvent.control = 0;
-  DispatchEvent(handler, &SharedEvent);
+  DispatchClick(handler, x, y, buttons, ICON_BAR_WINDOW, 0);
 }

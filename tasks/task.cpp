@@ -75,6 +75,17 @@ int16_t DispatchEvent(EvHandler handler, Event* event) {
   return handler(event);
 }
 
+int16_t DispatchClick(EvHandler handler, int16_t x, int16_t y,
+                      uint16_t buttons, Window* window, int16_t control) {
+  SharedEvent.type = EV_CLICK;
+  SharedEvent.x = x;
+  SharedEvent.y = y;
+  SharedEvent.buttons = buttons;
+  SharedEvent.window = window;
+  SharedEvent.control = control;
+  return DispatchEvent(handler, &SharedEvent);
+}
+
 EvHandler NextTask() {
   int16_t next = static_cast<int16_t>(TheTaskTable.CurrentTask + 1);
   if (next >= static_cast<int16_t>(TheTaskTable.TaskCount)) next = 0;

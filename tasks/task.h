@@ -58,6 +58,10 @@ extern TaskTable TheTaskTable;
 int16_t RegisterTask(const char* name, EvHandler handler, const Image* icon,
                      int16_t left);
 int16_t DispatchEvent(EvHandler handler, Event* event);
+// Fills SharedEvent with an EV_CLICK (position, buttons, window, control)
+// and dispatches it to handler.
+int16_t DispatchClick(EvHandler handler, int16_t x, int16_t y,
+                      uint16_t buttons, Window* window, int16_t control);
 int16_t IdleStep();
 EvHandler NextTask();
 EvHandler CurrentTaskHandler();

@@ -3,8 +3,6 @@
 // paints the contents on EV_REDRAW, clipped to the work area.
 #include "wm/draw.h"
 
-#include <cstring>
-
 #include "screen/image.h"
 #include "screen/input.h"
 #include "screen/screen.h"
@@ -40,15 +38,12 @@ void DrawTitleBar(const Window& win, int16_t bar_colour) {
   Bar(win.x, ty, win.w, CELL_SIZE, frame);
   Bar(win.x + 1, ty + 1, win.w - 2, CELL_SIZE - 2, bar_colour);
 
-  // Centred in what the icon cells leave free; a title that lost its
-  // terminator is cut at 31 characters.
+  // Centred in what the icon cells leave free.
   char title[sizeof win.title];
-  const size_t length = strnlen(win.title, sizeof title - 1);
-  std::memcpy(title, win.title, length);
-  title[length] = '\0';
+  const int length = WindowTitleText(&win, title);
   const int cells = (scroll ? 1 : 0) + (back_close ? 2 : 0);
   const int tx = win.x + (back_close ? 2 * CELL_SIZE : 0) +
-                 (win.w - CELL_SIZE * cells - 8 * static_cast<int>(length)) / 2;
+                 (win.w - CELL_SIZE * cells - 8 * length) / 2;
   DrawText(Narrow(tx), Narrow(ty + 11), frame, title);
 
   if (back_close) {

@@ -1,23 +1,9 @@
 // The status screen's listing of the window stack, front first: for every
 // open window its slot, handle, owner and title, then its geometry, limits
 // and image references.
-#include <cstring>
-
 #include "screen/screen.h"
 #include "tasks/refs.h"
 #include "wm/stack.h"
-
-namespace {
-
-// The title from a bounded copy, so a title that lost its terminator cannot
-// run past the record.
-void CopyTitle(char (&out)[sizeof Window::title], const Window& window) {
-  const size_t length = strnlen(window.title, sizeof out - 1);
-  std::memcpy(out, window.title, length);
-  out[length] = '\0';
-}
-
-}  // namespace
 
 int16_t ListWindows(int16_t y) {
   DrawTextF(0, y, 14, "Current window stack:");
@@ -32,7 +18,7 @@ int16_t ListWindows(int16_t y) {
     if (slot.window == nullptr) continue;
     const Window& window = *slot.window;
     char title[sizeof window.title];
-    CopyTitle(title, window);
+    WindowTitleText(&window, title);
     // Numbered in print order, left to right, whatever order the compiler
     // evaluates arguments in.
     const unsigned long handle = RefNumber(slot.window);

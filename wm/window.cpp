@@ -13,11 +13,6 @@ namespace {
 // wrap around and slip past a screen limit.
 int16_t Narrow(int value) { return static_cast<int16_t>(value); }
 
-// Title length as drawn: at most 31 characters, even without a terminator.
-int TitleLength(const Window& window) {
-  return static_cast<int>(strnlen(window.title, sizeof window.title - 1));
-}
-
 void DefaultColour(int8_t& colour, int8_t fallback) {
   if (colour == -1) colour = fallback;
 }
@@ -31,7 +26,9 @@ int16_t DecorationWidth(const Window& window) {
   if (no_back_close && !hscroll) cells = 3;
   if (!no_back_close && hscroll) cells = 5;
   if (no_back_close && hscroll) cells = 4;
-  return Narrow(10 * TitleLength(window) + CELL_SIZE * cells);
+  // The title counts as it is drawn.
+  char title[sizeof window.title];
+  return Narrow(10 * WindowTitleText(&window, title) + CELL_SIZE * cells);
 }
 
 int16_t DecorationHeight(const Window& window) {
@@ -41,6 +38,14 @@ int16_t DecorationHeight(const Window& window) {
 }
 
 }  // namespace
+
+int16_t WindowTitleText(const Window* window,
+                        char (&text)[sizeof Window::title]) {
+  const size_t length = strnlen(window->title, sizeof text - 1);
+  std::memcpy(text, window->title, length);
+  text[length] = '\0';
+  return static_cast<int16_t>(length);
+}
 
 void WindowPrepare(Window* window, int16_t x, int16_t y, int16_t w, int16_t h,
                    uint16_t flags, const char* title) {

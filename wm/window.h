@@ -68,6 +68,11 @@ inline Control* const CONTROLS_UNSET =
 void WindowPrepare(Window* window, int16_t x, int16_t y, int16_t w, int16_t h,
                    uint16_t flags, const char* title);
 
+// Copies the title into text, at most 31 characters and always terminated,
+// even for a record whose own terminator was overwritten; returns its length.
+int16_t WindowTitleText(const Window* window,
+                        char (&text)[sizeof Window::title]);
+
 void WindowNormalise(Window* window, int16_t keep_on_screen);
 // 0 added, 1 all slots in use, 2 out of memory.
 int16_t ControlAdd(Window* window, int16_t x, int16_t y, int16_t w, int16_t h,
