@@ -9,7 +9,8 @@
 
 inline constexpr double CALC_MIN_DIVISOR = 1e-08;
 inline constexpr double CALC_MAX_RESULT = 99999999.0;
-inline constexpr int CALC_TEXT_CAPACITY = 21;
+// Each text holds up to 21 characters and its terminator.
+inline constexpr int CALC_TEXT_CAPACITY = 22;
 
 struct CalcState {
   Window* window;

@@ -80,9 +80,10 @@ const Sequence kSequences[] = {
     // A negative result whose "%f" text would overrun the texts is refused.
     {"1-99999999=*99999999=", "Error"},
     {"1-99999999=*99999999=c", "0"},
-    // The texts hold 20 characters: -10^12 needs 21 and is refused, a
-    // magnitude just below it fits.
-    {"0-1000000=*1000000=", "Error"},
+    // The texts hold 21 characters: -10^12 needs 21 and fits, -10^13 needs
+    // 22 and is refused.
+    {"0-1000000=*1000000=", "-10000000"},
+    {"0-1000000=*10000000=", "Error"},
     {"0-999999=*1000000=", "-99999900"},
 };
 

@@ -356,7 +356,8 @@ TEST_F(HostileInputTest, CalculatorHugeTinyAndNegativeResultsOfEveryLength) {
       {"*10=", "-1234567800"},
       {"*10=", "-12345678"},   // past 32 bits: "%f" digits, cut to 9
       {"*10=", "-12345678"},   // "-123456780000.000000" still fits
-      {"*10=", "Error"},       // 21 characters would not
+      {"*10=", "-12345678"},   // and so do 21 characters
+      {"*10=", "Error"},       // 22 would not
   };
   std::vector<Step> steps;
   AddClick(steps, kCalculatorIcon);
