@@ -11,6 +11,16 @@
 #include "platform/font.h"
 #include "platform/platform.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VELTRIN_RASTER_AVX2 1
+#else
+#define VELTRIN_RASTER_AVX2 0
+#endif
+
 namespace platform {
 
 const Rgb kDefaultPalette[kPaletteSize] = {
@@ -54,11 +64,85 @@ uint64_t Load8(const uint8_t* p) {
 }
 void Store8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
 
+// Sixteen bytes at a time where the processor has 16-byte registers (every
+// x86-64 does): a saved row of a window's face is then a few steps wide.
+#if defined(__SSE2__)
+__m128i Load16(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+void Store16(uint8_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+#endif
+
+#if VELTRIN_RASTER_AVX2
+// Saved rows are a few register widths long and bound by the stores, so
+// 32-byte registers, where the processor has them, nearly halve the time.
+bool HaveWideRegisters() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+// PackRow (below) for pairs 0 .. count - 1, 32 at a time; count >= 32, the
+// last step ending at the last pair and overlapping the one before it.
+__attribute__((target("avx2"))) void PackPairsWide(const uint8_t* high,
+                                                   const uint8_t* low,
+                                                   uint8_t* out,
+                                                   int64_t count) {
+  for (int64_t k = 0;; k += 32) {
+    if (k + 32 > count) k = count - 32;
+    const __m256i h =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(high + k));
+    const __m256i l =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(low + k));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                        _mm256_or_si256(_mm256_slli_epi16(h, 4), l));
+    if (k + 32 == count) break;
+  }
+}
+
+// UnpackWholeRow (below) 32 bytes at a time; low_count >= 32.
+__attribute__((target("avx2"))) void UnpackWholeRowWide(const uint8_t* src,
+                                                        uint8_t* dst,
+                                                        int64_t half,
+                                                        int64_t low_count) {
+  const __m256i nibbles = _mm256_set1_epi8(0x0F);
+  for (int64_t k = 0;; k += 32) {
+    if (k + 32 > low_count) k = low_count - 32;
+    const __m256i v =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k),
+                        _mm256_and_si256(_mm256_srli_epi16(v, 4), nibbles));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + half + k),
+                        _mm256_and_si256(v, nibbles));
+    if (k + 32 == low_count) break;
+  }
+  if (half > low_count) {
+    dst[half - 1] = static_cast<uint8_t>((src[half - 1] >> 4) & 0x0F);
+  }
+}
+#endif
+
 // out[k] = high[k] << 4 | low[k] for pixel indices (each below 16, so no
 // byte spills into its neighbour when shifted as a word).
 void PackRow(const uint8_t* high, const uint8_t* low, int64_t low_count,
              uint8_t* out, int64_t count) {
   int64_t k = 0;
+#if defined(__SSE2__)
+  if (low_count >= 16) {
+    auto pack16 = [&](int64_t at) {
+      Store16(out + at, _mm_or_si128(_mm_slli_epi16(Load16(high + at), 4),
+                                     Load16(low + at)));
+    };
+    for (; k + 16 <= low_count; k += 16) pack16(k);
+    // The last few pairs: one more step ending at the last one, overlapping
+    // bytes already packed (it writes them again with the same values).
+    if (k < low_count) {
+      pack16(low_count - 16);
+      k = low_count;
+    }
+  }
+#endif
   for (; k + 8 <= low_count; k += 8) {
     Store8(out + k, (Load8(high + k) << 4) | Load8(low + k));
   }
@@ -73,12 +157,36 @@ void UnpackRun(const uint8_t* src, uint8_t* dst, int64_t count, bool high,
                WriteMode mode) {
   const int shift = high ? 4 : 0;
   int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i nibbles = _mm_set1_epi8(0x0F);
+  const __m128i shift_by = _mm_cvtsi32_si128(shift);
+#endif
   if (mode == WriteMode::kCopy) {
+#if defined(__SSE2__)
+    if (count >= 16) {
+      auto unpack16 = [&](int64_t at) {
+        Store16(dst + at, _mm_and_si128(_mm_srl_epi16(Load16(src + at), shift_by),
+                                        nibbles));
+      };
+      for (; i + 16 <= count; i += 16) unpack16(i);
+      // Copying is idempotent: the rest is one step ending at the last byte.
+      if (i < count) unpack16(count - 16);
+      return;
+    }
+#endif
     for (; i + 8 <= count; i += 8) {
       Store8(dst + i, (Load8(src + i) >> shift) & kLowNibbles);
     }
     for (; i < count; ++i) dst[i] = static_cast<uint8_t>((src[i] >> shift) & 0x0F);
   } else {
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) {
+      Store16(dst + i,
+              _mm_xor_si128(Load16(dst + i),
+                            _mm_and_si128(_mm_srl_epi16(Load16(src + i), shift_by),
+                                          nibbles)));
+    }
+#endif
     for (; i + 8 <= count; i += 8) {
       Store8(dst + i, Load8(dst + i) ^ ((Load8(src + i) >> shift) & kLowNibbles));
     }
@@ -87,6 +195,29 @@ void UnpackRun(const uint8_t* src, uint8_t* dst, int64_t count, bool high,
     }
   }
 }
+
+#if defined(__SSE2__)
+// A whole saved row back in copy mode, both halves from one pass over the
+// packed bytes: pixels 0 .. half - 1 from the high nibbles, half .. half +
+// low_count - 1 from the low ones. Needs low_count >= 16; the last step
+// overlaps the one before it, which copying allows.
+void UnpackWholeRow(const uint8_t* src, uint8_t* dst, int64_t half,
+                    int64_t low_count) {
+  const __m128i nibbles = _mm_set1_epi8(0x0F);
+  auto unpack16 = [&](int64_t k) {
+    const __m128i v = Load16(src + k);
+    Store16(dst + k, _mm_and_si128(_mm_srli_epi16(v, 4), nibbles));
+    Store16(dst + half + k, _mm_and_si128(v, nibbles));
+  };
+  int64_t k = 0;
+  for (; k + 16 <= low_count; k += 16) unpack16(k);
+  if (k < low_count) unpack16(low_count - 16);
+  // An odd width leaves the last high pixel without a low partner.
+  if (half > low_count) {
+    dst[half - 1] = static_cast<uint8_t>((src[half - 1] >> 4) & 0x0F);
+  }
+}
+#endif
 
 // The minor-axis start of a clipped line needs 2 * i * d, up to 2^67.
 __extension__ typedef __int128 Wide;
@@ -103,6 +234,24 @@ int64_t FloorSqrt(int64_t v) {
 // Callers pass 16-bit radii; the cap only keeps r * r inside 64 bits for
 // whatever else arrives.
 constexpr int64_t kLargestRadius = int64_t{1} << 30;
+
+// A solid line lying wholly inside the clip window: the walk along screen
+// memory with no test per pixel. steps pixels from offset at.
+template <bool kXorMode>
+void WalkInside(uint8_t* pixels, int64_t at, int64_t steps, int64_t rem,
+                int64_t two_d, int64_t two_n, int64_t major_stride,
+                int64_t minor_stride, uint8_t colour) {
+  for (int64_t i = 0; i < steps; ++i) {
+    uint8_t& p = pixels[at];
+    p = kXorMode ? static_cast<uint8_t>(p ^ colour) : colour;
+    at += major_stride;
+    rem += two_d;
+    if (rem >= two_n) {
+      rem -= two_n;
+      at += minor_stride;
+    }
+  }
+}
 
 }  // namespace
 
@@ -344,6 +493,28 @@ void Raster::segment(const Clip& clip, int64_t x1, int64_t y1, int64_t x2,
   int64_t b = b1 + s_minor * minor;
   const int64_t a0 = a1 + s_major * i0;
   int64_t at = x_major ? b * kScreenColumns + a0 : a0 * kScreenColumns + b;
+  // A solid line whose minor coordinate is inside the window at both
+  // visible ends is inside all along, since it moves one way only.
+  if (!dotted && n > 0) {
+    const int64_t b_end =
+        b1 + s_minor * static_cast<int64_t>((Wide{2} * i1 * d_minor + n) / two_n);
+    if (std::min(b, b_end) >= minor_lo && std::max(b, b_end) <= minor_hi) {
+      if (xor_mode) {
+        WalkInside<true>(pixels_, at, i1 - i0 + 1, rem, 2 * d_minor, two_n,
+                         major_stride, minor_stride, colour);
+      } else {
+        WalkInside<false>(pixels_, at, i1 - i0 + 1, rem, 2 * d_minor, two_n,
+                          major_stride, minor_stride, colour);
+      }
+      const int64_t a_end = a1 + s_major * i1;
+      const int64_t row_first = x_major ? b : a0;
+      const int64_t row_last = x_major ? b_end : a_end;
+      touch(static_cast<int>(std::min(row_first, row_last)),
+            static_cast<int>(std::max(row_first, row_last)));
+      return;
+    }
+  }
+
   // Rows change monotonically along a line: the first and last pixel drawn
   // bound them.
   int64_t first_at = -1, last_at = -1;
@@ -502,6 +673,9 @@ bool Raster::save_area(int left, int top, int right, int bottom, void* buffer,
   const int64_t ax = int64_t{vp_left_} + left;
   const int64_t ay = int64_t{vp_top_} + top;
   const bool inside_columns = ax >= 0 && ax + width <= kScreenColumns;
+#if VELTRIN_RASTER_AVX2
+  const bool wide = inside_columns && width - half >= 32 && HaveWideRegisters();
+#endif
   for (int64_t y = 0; y < height; ++y) {
     uint8_t* dst = out + kAreaHeader + y * half;
     const int64_t row = ay + y;
@@ -510,6 +684,14 @@ bool Raster::save_area(int left, int top, int right, int bottom, void* buffer,
       continue;
     }
     const uint8_t* src = pixels_ + row * kScreenColumns;
+#if VELTRIN_RASTER_AVX2
+    if (wide) {
+      PackPairsWide(src + ax, src + ax + half, dst, width - half);
+      // An odd width leaves the last high pixel without a low partner.
+      if (half > width - half) dst[half - 1] = static_cast<uint8_t>(src[ax + half - 1] << 4);
+      continue;
+    }
+#endif
     if (inside_columns) {
       PackRow(src + ax, src + ax + half, width - half, dst, half);
       continue;
@@ -556,9 +738,28 @@ void Raster::restore_area(int left, int top, const void* buffer,
   const int64_t x0 = c0 - ax, x1 = c1 - ax;
   const int64_t high_first = x0, high_last = std::min(x1, half - 1);
   const int64_t low_first = std::max(x0, half), low_last = x1;
+#if defined(__SSE2__)
+  const bool whole_rows = mode == WriteMode::kCopy && x0 == 0 &&
+                          x1 == width - 1 && width - half >= 16;
+#if VELTRIN_RASTER_AVX2
+  const bool wide = width - half >= 32 && HaveWideRegisters();
+#endif
+#endif
   for (int64_t row = r0; row <= r1; ++row) {
     const uint8_t* src = in + kAreaHeader + (row - ay) * half;
     uint8_t* dst = pixels_ + row * kScreenColumns;
+#if defined(__SSE2__)
+    if (whole_rows) {
+#if VELTRIN_RASTER_AVX2
+      if (wide) {
+        UnpackWholeRowWide(src, dst + ax, half, width - half);
+        continue;
+      }
+#endif
+      UnpackWholeRow(src, dst + ax, half, width - half);
+      continue;
+    }
+#endif
     if (high_first <= high_last) {
       UnpackRun(src + high_first, dst + (ax + high_first),
                 high_last - high_first + 1, true, mode);
