@@ -21,6 +21,15 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_trace.h"
+
+// How an idle poll waits, chosen when building: 0, the program's own, rests
+// until the next input or the next second; the benchmarks (bench/) build
+// the other two to compare with: 1 never blocks, 2 waits up to 1 ms for
+// input whenever no key is waiting.
+#ifndef VELTRIN_SDL_POLL
+#define VELTRIN_SDL_POLL 0
+#endif
 
 namespace platform {
 namespace {
@@ -30,6 +39,13 @@ constexpr int64_t kDefaultRefreshHz = 60;
 // SDL's queue is refilled from the window system at most this often; each
 // refill costs a few microseconds and the loop polls far more often.
 constexpr int64_t kPumpIntervalNs = 500000;
+
+constexpr int kPollRests = 0;
+constexpr int kPollNeverBlocks = 1;
+constexpr int kPollWaits1Ms = 2;
+constexpr int kPollMode = VELTRIN_SDL_POLL;
+static_assert(kPollMode == kPollRests || kPollMode == kPollNeverBlocks ||
+              kPollMode == kPollWaits1Ms);
 
 int64_t monotonic_ns() {
   timespec ts{};
@@ -135,6 +151,7 @@ SdlBackend::SdlBackend()
   // A mouse driver puts the pointer in the middle of the screen at reset.
   mouse_.column = kScreenColumns / 2;
   mouse_.row = kScreenRows / 2;
+  read_by_program_ = mouse_;
 }
 
 SdlBackend::~SdlBackend() {
@@ -228,6 +245,7 @@ bool SdlBackend::open_display() {
 }
 
 void SdlBackend::close_display() {
+  trace::finish();
   if (window_ != nullptr) {
     SDL_StopTextInput();
     SDL_DestroyWindow(window_);
@@ -251,6 +269,9 @@ bool SdlBackend::mouse_present() { return true; }
 MouseReading SdlBackend::read_mouse() {
   poll();
   hold_ = false;  // the waiting button change has now been seen
+  read_by_program_ = mouse_;
+  unread_polls_ = 0;
+  trace::mouse_read(mouse_, gfx().generation());
   return mouse_;
 }
 
@@ -265,6 +286,7 @@ uint8_t SdlBackend::read_key_byte() {
   key_head_ = (key_head_ + 1) % kKeyCapacity;
   --key_count_;
   idle_polls_ = 0;  // the program acts on the key: not idle yet
+  trace::key_read(gfx().generation());
   return byte;
 }
 
@@ -312,7 +334,26 @@ void SdlBackend::poll() {
   }
   take_events();
   if (window_ == nullptr) return;
-  if (picture_changed() && now >= due_ns_) present();
+  // A pointer state the program has not read yet is shown together with
+  // what the program draws for it (the status line), not a frame before:
+  // the main loop reads the mouse within two polls, and after that the
+  // frame is shown whoever reads.
+  const bool unread = mouse_.column != read_by_program_.column ||
+                      mouse_.row != read_by_program_.row ||
+                      mouse_.buttons != read_by_program_.buttons;
+  if (unread && unread_polls_ < kUnreadPolls) {
+    ++unread_polls_;
+  } else if (picture_changed() && now >= due_ns_) {
+    present();
+  }
+  if constexpr (kPollMode == kPollNeverBlocks) return;
+  if constexpr (kPollMode == kPollWaits1Ms) {
+    if (key_count_ == 0 && !end_requested()) {
+      SDL_WaitEventTimeout(nullptr, 1);
+      next_pump_ns_ = 0;
+    }
+    return;
+  }
   if (++idle_polls_ >= kRestPolls && key_count_ == 0 && !end_requested()) {
     rest(monotonic_ns());
   }
@@ -343,6 +384,7 @@ void SdlBackend::take_events() {
 }
 
 void SdlBackend::apply(const SDL_Event& event) {
+  trace::taken(event);
   switch (event.type) {
     case SDL_POLLSENTINEL:
     case SDL_USEREVENT:  // a wake-up from the signal watcher
@@ -426,6 +468,7 @@ void SdlBackend::push_keys(const uint8_t* bytes, size_t count) {
     keys_[(key_head_ + key_count_) % kKeyCapacity] = bytes[i];
     ++key_count_;
   }
+  trace::keys_pushed(count);
 }
 
 void SdlBackend::set_position(int x, int y) {
@@ -518,6 +561,11 @@ void SdlBackend::present() {
   // to whatever pixel format the window system gave it.
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  // A surface of 32-bit pixels laid out as the picture's (what a 24-bit
+  // window system gives) takes the rows as they are: SDL's conversion
+  // costs microseconds a row even between equal layouts.
+  const bool same_layout = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                           surface->format->format == SDL_PIXELFORMAT_RGB888;
   const int scale = fit_.scale;
   const int left = std::max(fit_.x, 0);
   const int right = std::min(fit_.x + kScreenColumns * scale, surface->w);
@@ -528,21 +576,31 @@ void SdlBackend::present() {
     for (int b = 0; b < band_count; ++b) {
       int top = std::max(fit_.y + bands[b].first * scale, 0);
       int bottom = std::min(fit_.y + (bands[b].last + 1) * scale, surface->h);
+      const uint32_t* picture_row = scaled_row_.data();
       for (int y = top; y < bottom; ++y) {
         if ((y - fit_.y) % scale == 0 || y == top) {
           const uint32_t* in =
               presented_.data() + ((y - fit_.y) / scale) * kScreenColumns;
-          for (int column = 0; column < kScreenColumns; ++column) {
-            std::fill_n(scaled_row_.data() + column * scale, scale, in[column]);
+          if (scale == 1) {
+            picture_row = in;  // nothing to widen
+          } else {
+            for (int column = 0; column < kScreenColumns; ++column) {
+              std::fill_n(scaled_row_.data() + column * scale, scale, in[column]);
+            }
+            picture_row = scaled_row_.data();
           }
         }
         auto* out = static_cast<uint8_t*>(surface->pixels) +
                     static_cast<ptrdiff_t>(y) * surface->pitch +
                     left * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(right - left, 1, SDL_PIXELFORMAT_ARGB8888,
-                          scaled_row_.data() + (left - fit_.x),
-                          static_cast<int>(scaled_row_.size() * sizeof(uint32_t)),
-                          surface->format->format, out, surface->pitch);
+        const uint32_t* row = picture_row + (left - fit_.x);
+        if (same_layout) {
+          std::memcpy(out, row, static_cast<size_t>(right - left) * sizeof(uint32_t));
+        } else {
+          SDL_ConvertPixels(right - left, 1, SDL_PIXELFORMAT_ARGB8888, row,
+                            static_cast<int>(scaled_row_.size() * sizeof(uint32_t)),
+                            surface->format->format, out, surface->pitch);
+        }
       }
       if (top < bottom) rects[rect_count++] = {left, top, right - left, bottom - top};
     }
@@ -559,6 +617,7 @@ void SdlBackend::present() {
   force_present_ = false;
   due_ns_ = monotonic_ns() + frame_period_ns_;
   ++presents_;
+  trace::presented(presented_generation_, frame_period_ns_);
 }
 
 void SdlBackend::rest(int64_t now) {

@@ -114,6 +114,12 @@ class SdlBackend : public Backend {
   uint64_t rests_ = 0;
 
   bool closed_ = false;
+
+  // The pointer state the program last read, and the polls since the
+  // device changed from it.
+  static constexpr int kUnreadPolls = 2;
+  MouseReading read_by_program_;
+  int unread_polls_ = 0;
 };
 
 }  // namespace platform
