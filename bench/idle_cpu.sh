@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Idle CPU: the desktop with its Clock open and ticking, untouched for a
+# while, beside two builds of it that differ only in the poll (one never
+# blocks, one waits up to 1 ms when idle). All three run at once in one X
+# server, so the same machine noise falls on each.
+# Usage: bench/idle_cpu.sh [BUILD_DIR [SECONDS [OUTDIR]]]
+set -euo pipefail
+export LC_ALL=C
+cd "$(dirname "$0")/.."
+source bench/lib.sh
+bench_build_dir "${1:-build}"
+seconds=${2:-30}
+out=${3:-$BUILD/bench-output/idle}
+mkdir -p "$out"
+
+programs=(veltrin bench/veltrin_poll_spin bench/veltrin_poll_wait1ms)
+labels=("veltrin (rests until input or the next second)"
+  "poll never blocks" "poll waits up to 1 ms")
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  stop_x
+}
+trap cleanup EXIT
+
+# Three windows side by side at scale 1.
+start_x 1960 520
+for i in "${!programs[@]}"; do
+  "$BUILD/${programs[$i]}" >/dev/null 2>"$out/$i.stderr" &
+  pids+=($!)
+  wid=$(window_of "${pids[$i]}")
+  xdotool windowmove "$wid" $((i * 650)) 0
+  sleep 0.3
+  # The Clock's icon: x 520..559 of the bar, y 8..43 up (device row 480 - y).
+  click_device "$wid" 540 455 1
+done
+# The pointer rests outside every window.
+xdotool mousemove 1955 515
+sleep 2
+
+declare -a before
+x_before=$(cpu_ns "$X_PID")
+for i in "${!pids[@]}"; do before[$i]=$(cpu_ns "${pids[$i]}"); done
+start=$(now_us)
+sleep "$seconds"
+end=$(now_us)
+x_after=$(cpu_ns "$X_PID")
+import -window root "$out/screen.png" 2>/dev/null || true
+
+elapsed_ns=$(((end - start) * 1000))
+echo "Idle CPU over $((elapsed_ns / 1000000)) ms, the Clock open and ticking (% of one core):"
+for i in "${!pids[@]}"; do
+  after=$(cpu_ns "${pids[$i]}")
+  awk -v d=$((after - before[i])) -v t="$elapsed_ns" -v l="${labels[$i]}" \
+    'BEGIN { printf "  %-50s %8.3f %%\n", l, 100 * d / t }'
+done
+awk -v d=$((x_after - x_before)) -v t="$elapsed_ns" \
+  'BEGIN { printf "  %-50s %8.3f %%\n", "(the X server, for all three)", 100 * d / t }'
