@@ -123,22 +123,8 @@ int16_t OtherTask(Event* /*event*/) { return 1; }
 
 Window MakeWindow(int16_t x, int16_t y, int16_t w, int16_t h, const char* title,
                   int16_t min_w, int16_t min_h, int16_t max_w, int16_t max_h) {
-  Window window{};
-  window.x = x;
-  window.y = y;
-  window.w = w;
-  window.h = h;
-  window.min_w = min_w;
-  window.min_h = min_h;
-  window.max_w = max_w;
-  window.max_h = max_h;
-  window.flags = WF_TITLE | WF_RESERVED;
-  window.frame_colour = window.title_colour = window.work_colour = -1;
-  window.focus_colour = window.thumb_colour = window.trough_colour = -1;
-  window.reserved3 = 2;
-  std::snprintf(window.title, sizeof window.title, "%s", title);
-  window.controls[0] = CONTROLS_UNSET;
-  return window;
+  return FixtureWindow(x, y, w, h, WF_TITLE | WF_RESERVED, title, min_w, min_h,
+                       max_w, max_h);
 }
 
 class ExitTaskTest : public DesktopTest {

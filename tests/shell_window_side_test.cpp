@@ -57,22 +57,8 @@ struct Limits {
 
 Window MakeWindow(int16_t x, int16_t y, int16_t w, int16_t h, const char* title,
                   uint16_t flags = kFullFlags, Limits limits = {}) {
-  Window window{};
-  window.x = x;
-  window.y = y;
-  window.w = w;
-  window.h = h;
-  window.min_w = limits.min_w;
-  window.min_h = limits.min_h;
-  window.max_w = limits.max_w;
-  window.max_h = limits.max_h;
-  window.flags = flags;
-  window.frame_colour = window.title_colour = window.work_colour = -1;
-  window.focus_colour = window.thumb_colour = window.trough_colour = -1;
-  window.reserved3 = 2;
-  std::snprintf(window.title, sizeof window.title, "%s", title);
-  window.controls[0] = CONTROLS_UNSET;
-  return window;
+  return FixtureWindow(x, y, w, h, flags, title, limits.min_w, limits.min_h,
+                       limits.max_w, limits.max_h);
 }
 
 // The screen as it stands, for comparing with ScreensMatch.

@@ -30,19 +30,7 @@ int16_t Task(Event* event) {
 
 Window MakeWindow(int16_t x, int16_t y, int16_t w, int16_t h,
                   const char* title = "W") {
-  Window win{};
-  win.x = x;
-  win.y = y;
-  win.w = w;
-  win.h = h;
-  win.min_w = win.min_h = win.max_w = win.max_h = -1;
-  win.flags = WF_TITLE | WF_RESERVED;
-  win.frame_colour = win.title_colour = win.work_colour = -1;
-  win.focus_colour = win.thumb_colour = win.trough_colour = -1;
-  win.reserved3 = 2;
-  std::strncpy(win.title, title, sizeof win.title - 1);
-  win.controls[0] = CONTROLS_UNSET;
-  return win;
+  return FixtureWindow(x, y, w, h, WF_TITLE | WF_RESERVED, title);
 }
 
 // Open windows front first; fails the test if the stack has a gap.

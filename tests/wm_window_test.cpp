@@ -14,19 +14,8 @@ namespace {
 
 Window MakeWindow(int16_t x, int16_t y, int16_t w, int16_t h, uint16_t flags,
                   const char* title = "") {
-  Window win{};
-  win.x = x;
-  win.y = y;
-  win.w = w;
-  win.h = h;
-  win.min_w = win.min_h = win.max_w = win.max_h = -1;
-  win.flags = static_cast<uint16_t>(flags | WF_RESERVED);
-  win.frame_colour = win.title_colour = win.work_colour = -1;
-  win.focus_colour = win.thumb_colour = win.trough_colour = -1;
-  win.reserved3 = 2;
-  std::strncpy(win.title, title, sizeof win.title - 1);
-  win.controls[0] = CONTROLS_UNSET;
-  return win;
+  return FixtureWindow(x, y, w, h, static_cast<uint16_t>(flags | WF_RESERVED),
+                       title);
 }
 
 Window WithLimits(Window win, int16_t min_w, int16_t min_h, int16_t max_w,

@@ -1,5 +1,6 @@
 #include "tests/support/fixture.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/headless/png.h"
@@ -44,4 +45,25 @@ std::string DesktopTest::SaveShot(const std::string& name) const {
     if (c == '/') c = '_';
   }
   return SaveScreenPng(file);
+}
+
+Window FixtureWindow(int16_t x, int16_t y, int16_t w, int16_t h,
+                     uint16_t flags, const char* title, int16_t min_w,
+                     int16_t min_h, int16_t max_w, int16_t max_h) {
+  Window win{};
+  win.x = x;
+  win.y = y;
+  win.w = w;
+  win.h = h;
+  win.min_w = min_w;
+  win.min_h = min_h;
+  win.max_w = max_w;
+  win.max_h = max_h;
+  win.flags = flags;
+  win.frame_colour = win.title_colour = win.work_colour = -1;
+  win.focus_colour = win.thumb_colour = win.trough_colour = -1;
+  win.reserved3 = 2;
+  std::strncpy(win.title, title, sizeof win.title - 1);
+  win.controls[0] = CONTROLS_UNSET;
+  return win;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/headless/headless_backend.h"
+#include "wm/window.h"
 
 class DesktopTest : public ::testing::Test {
  protected:
@@ -26,6 +27,14 @@ class DesktopTest : public ::testing::Test {
  private:
   platform::HeadlessBackend backend_;
 };
+
+// A window record filled as an application fills one: the given geometry,
+// flags, title and limits (none by default), default colours, reserved fields
+// as applications set them, and the control slots marked unset.
+Window FixtureWindow(int16_t x, int16_t y, int16_t w, int16_t h,
+                     uint16_t flags, const char* title, int16_t min_w = -1,
+                     int16_t min_h = -1, int16_t max_w = -1,
+                     int16_t max_h = -1);
 
 // Writes the screen pixels as a PNG in the tests' output folder.
 std::string SaveScreenPng(const std::string& file_name);
