@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "shell/desktop.h"
 #include "shell/exit_task.h"
-#include "tools/replay/replay.h"
+#include "hosts/headless/replay.h"
 #include "wm/stack.h"
 #include "wm/window.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "shell/desktop.h"

@@ -17,8 +17,8 @@
 
 #include "platform/platform.h"
 #include "platform/raster.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_frame.h"
+#include "hosts/sdl/sdl_backend.h"
+#include "platform/frame.h"
 
 namespace {
 

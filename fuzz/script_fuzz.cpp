@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/headless/script.h"
+#include "platform/script.h"
 #include "platform/raster.h"
 
 namespace {

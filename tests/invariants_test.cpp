@@ -10,7 +10,7 @@
 
 #include "apps/calculator.h"
 #include "apps/diary.h"
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "shell/desktop.h"
@@ -18,8 +18,8 @@
 #include "shell/invariants.h"
 #include "tasks/task.h"
 #include "tests/support/driven_desktop.h"
-#include "tools/replay/checked_backend.h"
-#include "tools/replay/replay.h"
+#include "hosts/headless/checked_backend.h"
+#include "hosts/headless/replay.h"
 #include "wm/stack.h"
 
 namespace {

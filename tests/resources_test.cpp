@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/png.h"
+#include "platform/png.h"
 #include "platform/raster.h"
 #include "res/resources.h"
 

@@ -1,11 +1,11 @@
 // The replay script: the fields each command yields, clamping, Latin-1
 // text, comments, the exact message for each malformed line, and how the
 // headless backend carries the lines out at the program's input polls.
-#include "platform/headless/script.h"
+#include "platform/script.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/platform.h"
 
 #include <string>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "res/resources.h"
 #include "screen/input.h"
@@ -20,7 +20,7 @@
 #include "tasks/task.h"
 #include "tests/support/fixture.h"
 #include "tests/support/replay_harness.h"
-#include "tools/replay/replay.h"
+#include "hosts/headless/replay.h"
 #include "wm/stack.h"
 #include "wm/window.h"
 

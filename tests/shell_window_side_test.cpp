@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "apps/diary.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/headless/png.h"
-#include "platform/headless/script.h"
+#include "hosts/headless/headless_backend.h"
+#include "platform/png.h"
+#include "platform/script.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/screen.h"
@@ -23,7 +23,7 @@
 #include "tasks/task.h"
 #include "tests/support/fixture.h"
 #include "tests/support/replay_harness.h"
-#include "tools/replay/replay.h"
+#include "hosts/headless/replay.h"
 #include "wm/stack.h"
 #include "wm/window.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_view.h"
+#include "hosts/sdl/sdl_backend.h"
+#include "platform/view.h"
 
 namespace {
 

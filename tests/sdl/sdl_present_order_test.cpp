@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
+#include "hosts/sdl/sdl_backend.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 
 class DrivenBackend : public platform::HeadlessBackend {
  public:

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless/headless_backend.h"
-#include "tools/replay/replay.h"
+#include "hosts/headless/headless_backend.h"
+#include "hosts/headless/replay.h"
 
 // Runs the script (no output folder: shots stay in memory).
 ReplayRun RunScript(std::string_view script, const ReplayFlags& flags = {});

@@ -5,7 +5,7 @@
 // starts a comment that runs to the end of the line; elsewhere it is an
 // ordinary character. A `text` line has no comment: everything after its
 // first space is typed, '#' included. The `#` key itself is `key byte:35`.
-#include "platform/headless/script.h"
+#include "platform/script.h"
 
 #include <charconv>
 #include <cstdio>

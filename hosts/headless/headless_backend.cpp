@@ -1,12 +1,12 @@
 // The headless backend: carries out the replay script at the program's
 // input polls, one line per poll at most, and answers each poll from the
 // state the script has built up. It never blocks or sleeps.
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 
 #include <cstring>
 #include <utility>
 
-#include "platform/headless/png.h"
+#include "platform/png.h"
 #include "platform/platform.h"
 
 namespace platform {

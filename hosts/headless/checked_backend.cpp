@@ -1,7 +1,7 @@
 // The replay tool's debug check: invariants at every pointer read, which is
 // where one pass of the main loop (or one step of a drag) ends and the next
 // begins.
-#include "tools/replay/checked_backend.h"
+#include "hosts/headless/checked_backend.h"
 
 #include <utility>
 

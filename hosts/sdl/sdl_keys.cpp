@@ -1,7 +1,7 @@
 // SDL key presses and typed text into PC keyboard bytes. Keys are named
 // first and the name looked up in the shared key table, so a key typed in
 // the window and the same key in a replay script give the same bytes.
-#include "platform/sdl/sdl_keys.h"
+#include "hosts/sdl/sdl_keys.h"
 
 #include <cstdio>
 #include <cstring>

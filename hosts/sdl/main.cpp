@@ -1,5 +1,5 @@
 // The veltrin program: the desktop in a window, on the SDL2 backend.
-#include "platform/sdl/sdl_backend.h"
+#include "hosts/sdl/sdl_backend.h"
 #include "shell/desktop.h"
 
 int main() {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless/headless_backend.h"
+#include "hosts/headless/headless_backend.h"
 
 struct ReplayFlags {
   bool no_mouse = false;    // the mouse reset reports no mouse

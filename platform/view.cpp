@@ -1,5 +1,5 @@
 // Picture placement, window-to-device mapping and the pointer's picture.
-#include "platform/sdl/sdl_view.h"
+#include "platform/view.h"
 
 #include <algorithm>
 

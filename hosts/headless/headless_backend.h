@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/headless/script.h"
+#include "platform/script.h"
 #include "platform/raster.h"
 
 namespace platform {

@@ -1,7 +1,7 @@
 // veltrin-replay: parses the whole script first, then runs the desktop
 // exactly as the real program does, on the headless backend, and writes
 // the console and the shots into the output folder.
-#include "tools/replay/replay.h"
+#include "hosts/headless/replay.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,10 +12,10 @@
 #include <system_error>
 #include <variant>
 
-#include "platform/headless/script.h"
+#include "platform/script.h"
 #include "platform/platform.h"
 #include "shell/desktop.h"
-#include "tools/replay/checked_backend.h"
+#include "hosts/headless/checked_backend.h"
 
 namespace {
 

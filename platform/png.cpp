@@ -1,6 +1,6 @@
 // Writes an 8-bit colour-indexed PNG through libpng. libpng reports errors
 // by longjmp, so the part that calls it keeps only plain locals.
-#include "platform/headless/png.h"
+#include "platform/png.h"
 
 #include <png.h>
 

@@ -4,7 +4,7 @@
 // retrace wait. Presenting scales only the changed rows into the window's
 // surface and hands the window system just those. An untouched desktop
 // rests in the poll.
-#include "platform/sdl/sdl_backend.h"
+#include "hosts/sdl/sdl_backend.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -20,8 +20,8 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "platform/sdl/sdl_keys.h"
-#include "platform/sdl/sdl_trace.h"
+#include "hosts/sdl/sdl_keys.h"
+#include "hosts/sdl/sdl_trace.h"
 
 // How an idle poll waits, chosen when building: 0, the program's own, rests
 // until the next input or the next second; the benchmarks (bench/) build

@@ -1,7 +1,7 @@
 // Frame conversion: 16 indices at a time through byte shuffles where the
 // processor has them, else two at a time through the table of pairs. Both
 // give the same pixels; the shuffles run close to the speed of a copy.
-#include "platform/sdl/sdl_frame.h"
+#include "platform/frame.h"
 
 #include <bit>
 #include <cstring>

@@ -2,7 +2,7 @@
 // the program has taken them (a mouse read that sees a new state, a key
 // byte read) and then until the first presentation of something drawn
 // after that, which is the first to show their effect.
-#include "platform/sdl/sdl_trace.h"
+#include "hosts/sdl/sdl_trace.h"
 
 #if VELTRIN_SDL_TRACE
 

@@ -1,4 +1,4 @@
 // Entry of veltrin-replay; everything else is in replay.cpp.
-#include "tools/replay/replay.h"
+#include "hosts/headless/replay.h"
 
 int main(int argc, char** argv) { return replay_main(argc, argv); }

@@ -11,8 +11,8 @@
 
 #include "platform/backend.h"
 #include "platform/raster.h"
-#include "platform/sdl/sdl_frame.h"
-#include "platform/sdl/sdl_view.h"
+#include "platform/frame.h"
+#include "platform/view.h"
 
 namespace platform {
 
