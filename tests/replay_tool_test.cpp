@@ -248,6 +248,30 @@ TEST_F(ReplayTool, UsageErrorsExit2) {
   EXPECT_FALSE(fs::exists(o));
 }
 
+TEST_F(ReplayTool, HelpAndVersionRunNothing) {
+  const std::string s = Script("shot never\n");
+  const std::string o = (dir_ / "out").string();
+  const std::vector<std::vector<std::string>> help = {
+      {"-h"}, {"--help"}, {"--no-mouse", "--help", s, o}, {"-h", "--version"}};
+  for (const auto& args : help) {
+    const ToolRun run = Run(args);
+    EXPECT_EQ(run.status, 0) << args[0];
+    EXPECT_EQ(run.err, "") << args[0];
+    EXPECT_EQ(run.out.rfind(kUsage, 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("clock HH:MM:SS"), std::string::npos);
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 80u) << line;
+    }
+  }
+  const ToolRun version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("veltrin-replay ") +
+                             VELTRIN_PROJECT_VERSION + "\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_FALSE(fs::exists(o));
+}
+
 TEST_F(ReplayTool, StartFailuresFollowTheFlags) {
   const std::string s = Script("shot never\n");
   struct Case {

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <variant>
 
+#include "platform/command_line.h"
 #include "platform/script.h"
 #include "platform/platform.h"
 #include "shell/desktop.h"
@@ -21,6 +22,29 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: veltrin-replay [--no-mouse | --no-display] SCRIPT OUTDIR\n";
+
+constexpr char kHelp[] =
+    "Runs the veltrin desktop headless, driven by SCRIPT, and writes\n"
+    "OUTDIR/console.txt and a PNG for every shot line into OUTDIR.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help        show this help and exit\n"
+    "      --version     show the version and exit\n"
+    "      --no-mouse    the mouse reset finds no mouse\n"
+    "      --no-display  graphics mode cannot be entered\n"
+    "\n"
+    "Script lines (one a line; # starts a comment):\n"
+    "  pointer X Y [BUTTONS]   the pointer at (X, Y), y up; BUTTONS none, or\n"
+    "                          left, middle, right joined by +\n"
+    "  key TOKEN...            keys: a character, Enter, Ctrl+A, F1, byte:N...\n"
+    "  text REST               the rest of the line typed as Latin-1\n"
+    "  run N                   let N input polls pass\n"
+    "  clock HH:MM:SS [YYYY-MM-DD]  the clock reads this from now on\n"
+    "  shot NAME               write OUTDIR/NAME.png\n"
+    "\n"
+    "Exit status: 0 done, 1 an output file could not be written, 2 a bad\n"
+    "command line or script, 3 the script stalled, 4 an invariant broke\n"
+    "(VELTRIN_CHECK=1).\n";
 
 // A script is a small text; anything this big is not one.
 constexpr size_t kMaxScriptBytes = size_t{16} << 20;
@@ -150,7 +174,15 @@ int replay_main(int argc, char** argv) {
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (!options_done && arg == "--") {
+    if (!options_done && (arg == "-h" || arg == "--help")) {
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    } else if (!options_done && arg == "--version") {
+      const std::string version = platform::version_text("veltrin-replay");
+      std::fputs(version.c_str(), stdout);
+      return 0;
+    } else if (!options_done && arg == "--") {
       options_done = true;
     } else if (!options_done && arg == "--no-mouse" && !flags.no_mouse &&
                !flags.no_display) {

@@ -143,8 +143,9 @@ void report_no_display(const char* reason) {
 
 }  // namespace
 
-SdlBackend::SdlBackend()
-    : frame_(kScreenColumns * kScreenRows, 0xFF000000u),
+SdlBackend::SdlBackend(const DisplayRequest& request)
+    : request_(request),
+      frame_(kScreenColumns * kScreenRows, 0xFF000000u),
       presented_(kScreenColumns * kScreenRows, 0xFF000000u) {
   start_signal_watch();
   g_signal_seen.store(false);
@@ -199,18 +200,20 @@ bool SdlBackend::open_display() {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     usable = SDL_Rect{0, 0, kScreenColumns, kScreenRows};
   }
-  int scale = whole_scale(usable.w, usable.h);
+  int scale = request_.scale > 0 ? request_.scale : whole_scale(usable.w, usable.h);
   // The window system's own shared-memory surface: only changed rows are
   // sent, where a GL-backed surface would redraw the whole window.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window_ = SDL_CreateWindow("Veltrin", SDL_WINDOWPOS_CENTERED,
                              SDL_WINDOWPOS_CENTERED, kScreenColumns * scale,
-                             kScreenRows * scale, SDL_WINDOW_RESIZABLE);
+                             kScreenRows * scale,
+                             SDL_WINDOW_RESIZABLE |
+                                 (request_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, kScreenColumns, kScreenRows);
     // The frame a window manager puts round the window must fit as well.
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (scale > 1 &&
+    if (request_.scale == 0 && scale > 1 &&
         SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
       int fitting = whole_scale(usable.w - left - right, usable.h - top - bottom);
       if (fitting < scale) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/command_line.h"
 #include "platform/raster.h"
 #include "platform/frame.h"
 #include "platform/view.h"
@@ -23,7 +24,9 @@ class SdlBackend : public Backend {
   // than one round of the idle events of every task.
   static constexpr uint64_t kRestPolls = 1000;
 
-  SdlBackend();
+  // The window opens at request.scale (0: the largest that fits), in full
+  // screen when asked.
+  explicit SdlBackend(const DisplayRequest& request = {});
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
@@ -72,6 +75,7 @@ class SdlBackend : public Backend {
   void rest(int64_t now);
 
   // Video and the window.
+  DisplayRequest request_;
   bool video_ = false;
   SDL_Window* window_ = nullptr;
   int window_w_ = kScreenColumns, window_h_ = kScreenRows;

@@ -1,0 +1,276 @@
+// The veltrin command line: the option table, its parser and the help text.
+#include "platform/command_line.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+#include <vector>
+
+#include "veltrin_version.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kProgram = "veltrin";
+constexpr std::string_view kUsage = "Usage: veltrin [OPTION]...\n";
+
+// Checks an option's value and stores it; false with *problem saying what a
+// good value looks like when the value is refused.
+using TakeFn = bool (*)(CommandLine& line, std::string_view value,
+                        std::string* problem);
+
+struct OptionRow {
+  char short_name;             // '\0' when there is none
+  std::string_view long_name;  // without the leading dashes
+  std::string_view value;      // the value's name in the help; empty for a switch
+  std::string_view help;       // lines joined by '\n'
+  TakeFn take;
+};
+
+bool TakeScale(CommandLine& line, std::string_view value, std::string* problem) {
+  int scale = 0;
+  bool whole = !value.empty() && value.size() <= 3;
+  for (char c : value) {
+    if (c < '0' || c > '9') whole = false;
+    if (whole) scale = scale * 10 + (c - '0');
+  }
+  if (!whole || scale < 1 || scale > kLargestScale) {
+    char text[64];
+    std::snprintf(text, sizeof text, "a whole number from 1 to %d",
+                  kLargestScale);
+    *problem = text;
+    return false;
+  }
+  line.display.scale = scale;
+  return true;
+}
+
+constexpr OptionRow kOptions[] = {
+    {'h', "help", "", "show this help and exit",
+     [](CommandLine& line, std::string_view, std::string*) {
+       line.help = true;
+       return true;
+     }},
+    {'\0', "version", "", "show the version and exit",
+     [](CommandLine& line, std::string_view, std::string*) {
+       line.version = true;
+       return true;
+     }},
+    {'\0', "scale", "N",
+     "show the 640 x 480 screen N times its size (1 to 8);\n"
+     "without it, the largest size that fits the display",
+     TakeScale},
+    {'\0', "fullscreen", "", "start in full screen",
+     [](CommandLine& line, std::string_view, std::string*) {
+       line.display.fullscreen = true;
+       return true;
+     }},
+};
+
+// Keys the host itself answers, besides the desktop's own.
+struct KeyRow {
+  std::string_view keys;
+  std::string_view help;
+};
+
+constexpr KeyRow kKeys[] = {
+    {"Alt+Enter", "full screen on or off"},
+};
+
+constexpr std::string_view kAbout =
+    "A small single-user graphical desktop: a 640 x 480 screen in 16\n"
+    "colours, a mouse and the keyboard, in a window.\n";
+
+constexpr std::string_view kExitStatuses =
+    "Exit status: 0 when the desktop ends (the Exit icon, the window closed,\n"
+    "Ctrl+C or SIGTERM), 2 for a bad command line.\n";
+
+// A command-line word as it may be shown: control bytes replaced and long
+// words cut, so a refusal stays one readable line.
+std::string Shown(std::string_view word) {
+  constexpr size_t kLongest = 40;
+  std::string shown;
+  for (size_t i = 0; i < word.size() && i < kLongest; ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    shown += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+  }
+  if (word.size() > kLongest) shown += "...";
+  return shown;
+}
+
+std::string Label(const OptionRow& row) {
+  std::string label = "  ";
+  if (row.short_name != '\0') {
+    label += '-';
+    label += row.short_name;
+    label += ", ";
+  } else {
+    label += "    ";
+  }
+  label += "--";
+  label += row.long_name;
+  if (!row.value.empty()) {
+    label += ' ';
+    label += row.value;
+  }
+  return label;
+}
+
+// Rows of "LABEL  TEXT", TEXT's further lines under its first.
+void AppendTable(std::string& out, std::span<const std::string> labels,
+                 std::span<const std::string_view> texts, size_t column) {
+  for (size_t i = 0; i < labels.size(); ++i) {
+    std::string_view text = texts[i];
+    std::string line = labels[i];
+    while (true) {
+      const size_t end = text.find('\n');
+      line.resize(column, ' ');
+      line += text.substr(0, end);
+      out += line;
+      out += '\n';
+      if (end == std::string_view::npos) break;
+      text.remove_prefix(end + 1);
+      line.clear();
+    }
+  }
+}
+
+std::string HelpText() {
+  std::vector<std::string> option_labels;
+  std::vector<std::string_view> option_texts;
+  for (const OptionRow& row : kOptions) {
+    option_labels.push_back(Label(row));
+    option_texts.push_back(row.help);
+  }
+  std::vector<std::string> key_labels;
+  std::vector<std::string_view> key_texts;
+  for (const KeyRow& row : kKeys) {
+    key_labels.push_back("  " + std::string(row.keys));
+    key_texts.push_back(row.help);
+  }
+  size_t column = 0;
+  for (const auto& label : option_labels) column = std::max(column, label.size());
+  for (const auto& label : key_labels) column = std::max(column, label.size());
+  column += 2;
+
+  std::string out(kUsage);
+  out += kAbout;
+  out += "\nOptions:\n";
+  AppendTable(out, option_labels, option_texts, column);
+  out += "\nKeys:\n";
+  AppendTable(out, key_labels, key_texts, column);
+  out += '\n';
+  out += kExitStatuses;
+  return out;
+}
+
+const OptionRow* FindLong(std::string_view name) {
+  for (const OptionRow& row : kOptions) {
+    if (row.long_name == name) return &row;
+  }
+  return nullptr;
+}
+
+const OptionRow* FindShort(char name) {
+  for (const OptionRow& row : kOptions) {
+    if (row.short_name != '\0' && row.short_name == name) return &row;
+  }
+  return nullptr;
+}
+
+void Refuse(CommandLineOutcome& outcome, const std::string& reason) {
+  outcome.exit_status = kExitBadCommandLine;
+  outcome.err = std::string(kProgram) + ": " + reason + "\n" + std::string(kUsage);
+}
+
+}  // namespace
+
+CommandLineOutcome parse_command_line(int argc, const char* const* argv) {
+  CommandLineOutcome outcome;
+  CommandLine& line = outcome.line;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i] != nullptr ? argv[i] : "";
+    if (!options_done && word == "--") {
+      options_done = true;
+      continue;
+    }
+    if (options_done || word.size() < 2 || word[0] != '-') {
+      Refuse(outcome, "unexpected argument '" + Shown(word) + "'");
+      return outcome;
+    }
+
+    const OptionRow* row = nullptr;
+    std::string_view name;  // as written, for messages
+    std::optional<std::string_view> value;
+    if (word[1] == '-') {
+      const size_t equals = word.find('=');
+      name = word.substr(0, equals);
+      if (equals != std::string_view::npos) value = word.substr(equals + 1);
+      row = FindLong(name.substr(2));
+    } else if (word.size() == 2) {
+      name = word;
+      row = FindShort(word[1]);
+    } else {
+      name = word;
+    }
+    if (row == nullptr) {
+      Refuse(outcome, "unknown option '" + Shown(name) + "'");
+      return outcome;
+    }
+
+    const std::string full_name = "--" + std::string(row->long_name);
+    if (row->value.empty()) {
+      if (value) {
+        Refuse(outcome, "option '" + full_name + "' takes no value");
+        return outcome;
+      }
+    } else if (!value) {
+      if (i + 1 >= argc || argv[i + 1] == nullptr) {
+        Refuse(outcome, "option '" + full_name + "' needs a value (" +
+                            std::string(row->value) + ")");
+        return outcome;
+      }
+      value = argv[++i];
+    }
+    std::string problem;
+    if (!row->take(line, value.value_or(""), &problem)) {
+      Refuse(outcome, "bad value '" + Shown(*value) + "' for " + full_name +
+                          ": " + problem);
+      return outcome;
+    }
+  }
+
+  if (line.help) {
+    outcome.exit_status = kExitNormal;
+    outcome.out = HelpText();
+  } else if (line.version) {
+    outcome.exit_status = kExitNormal;
+    outcome.out = version_text(kProgram);
+  }
+  return outcome;
+}
+
+std::optional<int> take_command_line(int argc, const char* const* argv,
+                                     CommandLine* line) {
+  CommandLineOutcome outcome = parse_command_line(argc, argv);
+  if (!outcome.out.empty()) {
+    std::fwrite(outcome.out.data(), 1, outcome.out.size(), stdout);
+    std::fflush(stdout);
+  }
+  if (!outcome.err.empty()) {
+    std::fwrite(outcome.err.data(), 1, outcome.err.size(), stderr);
+    std::fflush(stderr);
+  }
+  if (!outcome.exit_status) *line = outcome.line;
+  return outcome.exit_status;
+}
+
+std::string_view project_version() { return VELTRIN_VERSION; }
+
+std::string version_text(std::string_view program) {
+  return std::string(program) + " " + std::string(project_version()) + "\n";
+}
+
+}  // namespace platform

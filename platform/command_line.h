@@ -1,0 +1,60 @@
+// The veltrin program's command line, the same on every host: one table of
+// options, parsed in one place, with the help text made from that table.
+//
+// To add an option: a field in CommandLine, one row in the option table in
+// command_line.cpp (names, value name, help lines, and the function that
+// checks and stores the value). Keys worth telling about go in the key
+// table beside it; both show up in --help without further work.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// How a host should first show the screen.
+struct DisplayRequest {
+  // A whole factor for the picture; 0 for the largest that fits the display.
+  int scale = 0;
+  bool fullscreen = false;
+};
+
+inline constexpr int kLargestScale = 8;
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  DisplayRequest display;
+};
+
+// Exit statuses of the program.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitStartFailed = 1;
+inline constexpr int kExitBadCommandLine = 2;
+
+// What to do after reading the command line.
+struct CommandLineOutcome {
+  CommandLine line;
+  // Set when the program ends here (help, version or a bad command line),
+  // with what goes to standard output and to standard error.
+  std::optional<int> exit_status;
+  std::string out;
+  std::string err;
+};
+
+// Reads argv (argv[0] is the program's own name and is skipped). Pure: no
+// output, no exit; for tests and for hosts that show text their own way.
+CommandLineOutcome parse_command_line(int argc, const char* const* argv);
+
+// The host's entry: parses, writes the help, version or refusal to
+// stdout/stderr, and returns the exit status when the program must end
+// here; otherwise fills *line and returns nothing.
+std::optional<int> take_command_line(int argc, const char* const* argv,
+                                     CommandLine* line);
+
+// "NAME VERSION\n", the version being the project's.
+std::string version_text(std::string_view program);
+std::string_view project_version();
+
+}  // namespace platform

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The veltrin program's command line as a user meets it: help and the
+# version on stdout with status 0, refusals as one line and the usage on
+# stderr with status 2 and nothing started; under Xvfb, --scale decides the
+# window's size. (Full screen needs a window manager, which Xvfb lacks; the
+# SDL backend's own test sees it asked for.)
+# Usage: command_line.sh VELTRIN OUTDIR
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 VELTRIN OUTDIR" >&2
+  exit 2
+fi
+veltrin=$1 out=$2
+rm -rf "$out"
+mkdir -p "$out"
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+usage='Usage: veltrin [OPTION]...'
+started='Veltrin starting...'
+
+# check STATUS STDOUT STDERR ARGS...: runs veltrin with no display at all,
+# so a command line that wrongly got through would print the start message
+# (and then fail to open the screen). STDOUT and STDERR are the exact bytes
+# (printf escapes); a trailing * accepts anything after them.
+n=0
+same() {  # same FILE EXPECTED
+  local expected=$2 got
+  got=$(cat "$1"; echo .)
+  got=${got%.}
+  if [[ $expected == *'*' ]]; then
+    expected=$(printf "${expected%'*'}"; echo .)
+    [[ $got == "${expected%.}"* ]]
+  else
+    expected=$(printf "$expected"; echo .)
+    [ "$got" = "${expected%.}" ]
+  fi
+}
+check() {
+  local want_status=$1 want_out=$2 want_err=$3
+  shift 3
+  n=$((n + 1))
+  local status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+    timeout 20 "$veltrin" "$@" >"$out/$n.stdout" 2>"$out/$n.stderr" || status=$?
+  [ "$status" -eq "$want_status" ] || fail "[$*]: exit status $status, not $want_status"
+  same "$out/$n.stdout" "$want_out" || fail "[$*]: stdout was: $(head -c 300 "$out/$n.stdout")"
+  same "$out/$n.stderr" "$want_err" || fail "[$*]: stderr was: $(head -c 300 "$out/$n.stderr")"
+  if [[ $want_out != "$started"* ]] && grep -q "$started" "$out/$n.stdout"; then
+    fail "[$*]: the desktop started"
+  fi
+}
+
+version=$(sed -n 's/^#define VELTRIN_VERSION "\(.*\)"$/\1/p' \
+  "$(dirname "$veltrin")/generated/veltrin_version.h")
+[ -n "$version" ] || fail "no version in the generated header"
+
+check 0 "$usage\n*" '' --help
+check 0 "$usage\n*" '' -h
+check 0 "veltrin $version\n" '' --version
+check 2 '' "veltrin: unknown option '--bogus'\n$usage\n" --bogus
+check 2 '' "veltrin: bad value '0' for --scale: a whole number from 1 to 8\n$usage\n" --scale 0
+check 2 '' "veltrin: bad value 'big' for --scale: a whole number from 1 to 8\n$usage\n" --scale=big
+check 2 '' "veltrin: option '--scale' needs a value (N)\n$usage\n" --scale
+check 2 '' "veltrin: unexpected argument 'extra'\n$usage\n" extra
+check 2 '' "veltrin: option '--fullscreen' takes no value\n$usage\n" --fullscreen=no
+# A good command line goes on to start the desktop (which finds no display).
+check 0 "$started*" '*' --scale 2 --fullscreen
+grep -q -- '--fullscreen' "$out/1.stdout" || fail "--help does not list --fullscreen"
+
+long=$(awk 'length > 80' "$out/1.stdout")
+[ -z "$long" ] || fail "--help has lines over 80 columns: $long"
+
+# The window's size under an X server of 1280 x 1024.
+if [ -z "${VELTRIN_CMDLINE_IN_XVFB:-}" ]; then
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; output in $out" >&2
+    exit 1
+  fi
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+    env VELTRIN_CMDLINE_IN_XVFB=1 bash "$0" "$@"
+fi
+export SDL_VIDEODRIVER=x11
+# window NAME WIDTHxHEIGHT ARGS...: starts veltrin, measures its window,
+# ends it with SIGTERM (status 0).
+window() {
+  local name=$1 want=$2
+  shift 2
+  "$veltrin" "$@" >"$out/$name.stdout" 2>"$out/$name.stderr" &
+  local pid=$!
+  local wid size=none
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin$' | head -n 1) || true
+  if [ -n "$wid" ]; then
+    # Full screen may arrive a moment after the window is mapped.
+    for attempt in $(seq 1 20); do
+      size=$(xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+      [ "$size" = "$want" ] && break
+      sleep 0.1
+    done
+  fi
+  [ "$size" = "$want" ] || fail "$name: window $size, not $want"
+  kill -TERM "$pid"
+  local status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$name: exit status $status after SIGTERM"
+}
+window scale1 640x480 --scale 1
+window scale2 1280x960 --scale=2
+window default 1280x960
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed; output in $out" >&2
+  exit 1
+fi
+echo "all command-line checks passed"
