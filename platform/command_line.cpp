@@ -84,7 +84,8 @@ constexpr std::string_view kAbout =
 
 constexpr std::string_view kExitStatuses =
     "Exit status: 0 when the desktop ends (the Exit icon, the window closed,\n"
-    "Ctrl+C or SIGTERM), 2 for a bad command line.\n";
+    "Ctrl+C or SIGTERM), 1 when it cannot start (no display, no mouse),\n"
+    "2 for a bad command line.\n";
 
 // A command-line word as it may be shown: control bytes replaced and long
 // words cut, so a refusal stays one readable line.

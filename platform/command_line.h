@@ -28,9 +28,9 @@ struct CommandLine {
   DisplayRequest display;
 };
 
-// Exit statuses of the program.
+// Exit statuses of the command line's own ends; the desktop's are 0 for an
+// end and 1 for a failed start.
 inline constexpr int kExitNormal = 0;
-inline constexpr int kExitStartFailed = 1;
 inline constexpr int kExitBadCommandLine = 2;
 
 // What to do after reading the command line.

@@ -133,13 +133,15 @@ int RunDesktop(platform::Backend& backend) {
   platform::set_abort_hook(AbortHook);
   try {
     platform::console_write(kStartMessage);
+    // A start that failed is a failure to whoever started the program,
+    // whatever the console says.
     if (MouseReset() != 1) {
       platform::console_write(kNoMouseMessage);
-      return 0;
+      return kDesktopStartFailed;
     }
     if (ScreenOpen() != 1) {
       platform::console_write(kNoDisplayMessage);
-      return 0;
+      return kDesktopStartFailed;
     }
     TheShell.InGraphics = 1;
     WindowStackInit();
@@ -149,7 +151,8 @@ int RunDesktop(platform::Backend& backend) {
     while (TheShell.QuitRequested == 0) MainLoopPass();
     ShutDown();
   } catch (const platform::HostEnded&) {
-    // The host ended the program; the abort hook has already run.
+    // The host ended the program (window closed, a signal): a normal end;
+    // the abort hook has already run.
   }
-  return 0;
+  return kDesktopEnded;
 }

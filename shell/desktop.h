@@ -17,7 +17,10 @@ struct ShellState {
 extern ShellState TheShell;
 
 // Runs the whole program on backend: start-up, loop, shut-down. Returns the
-// exit status, 0 in every case.
+// exit status: kDesktopEnded after the loop or when the host ended it,
+// kDesktopStartFailed when there was no mouse or no screen.
+inline constexpr int kDesktopEnded = 0;
+inline constexpr int kDesktopStartFailed = 1;
 int RunDesktop(platform::Backend& backend);
 
 // One pass of the main loop (for tools that step the loop themselves).

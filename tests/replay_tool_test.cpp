@@ -287,7 +287,7 @@ TEST_F(ReplayTool, StartFailuresFollowTheFlags) {
   for (const Case& c : cases) {
     const fs::path out = dir_ / c.flag;
     const ToolRun run = Run({c.flag, s, out.string()});
-    EXPECT_EQ(run.status, 0) << c.flag;
+    EXPECT_EQ(run.status, 5) << c.flag;
     EXPECT_EQ(run.err, "") << c.flag;
     EXPECT_EQ(ReadBytes(out / "console.txt"), c.console) << c.flag;
     EXPECT_FALSE(fs::exists(out / "never.png")) << c.flag;

@@ -51,13 +51,13 @@ TEST(Startup, FailedStartsSayWhyAndRunNothing) {
   const char* script = "shot never\n";
 
   const ReplayRun mouse = RunScript(script, no_mouse);
-  EXPECT_EQ(mouse.status, 0);
+  EXPECT_EQ(mouse.status, kReplayStartFailed);
   EXPECT_EQ(mouse.console,
             "Veltrin starting...Unable to start Veltrin: No mouse.\n");
   EXPECT_TRUE(mouse.shots.empty());
 
   const ReplayRun display = RunScript(script, no_display);
-  EXPECT_EQ(display.status, 0);
+  EXPECT_EQ(display.status, kReplayStartFailed);
   EXPECT_EQ(display.console,
             "Veltrin starting...Unable to start Veltrin: Can't select VGA "
             "display.\n");

@@ -44,7 +44,7 @@ constexpr char kHelp[] =
     "\n"
     "Exit status: 0 done, 1 an output file could not be written, 2 a bad\n"
     "command line or script, 3 the script stalled, 4 an invariant broke\n"
-    "(VELTRIN_CHECK=1).\n";
+    "(VELTRIN_CHECK=1), 5 the desktop could not start.\n";
 
 // A script is a small text; anything this big is not one.
 constexpr size_t kMaxScriptBytes = size_t{16} << 20;
@@ -147,7 +147,8 @@ ReplayRun run_replay_text(std::string_view script_text,
                                   ? static_cast<platform::Backend&>(checked)
                                   : backend;
   try {
-    run.status = RunDesktop(run_on);
+    run.status = RunDesktop(run_on) == kDesktopStartFailed ? kReplayStartFailed
+                                                           : 0;
   } catch (const platform::ScriptAborted&) {
     AddError(run, backend.error_status(), backend.error());
   }

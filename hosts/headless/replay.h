@@ -33,6 +33,9 @@ inline constexpr int kReplayWriteFailed = 1;
 inline constexpr int kReplayBadScript = 2;
 inline constexpr int kReplayStalled = 3;
 inline constexpr int kReplayInvariantBroken = 4;
+// The desktop's own failed start (no mouse, no display), which exits 1 in
+// the veltrin program; 1 here already means an unwritable output file.
+inline constexpr int kReplayStartFailed = 5;
 
 // Parses script_text (named script_name in messages) and, when it is well
 // formed, runs the desktop on it. With a non-empty outdir the folder is

@@ -71,7 +71,7 @@ check 2 '' "veltrin: option '--scale' needs a value (N)\n$usage\n" --scale
 check 2 '' "veltrin: unexpected argument 'extra'\n$usage\n" extra
 check 2 '' "veltrin: option '--fullscreen' takes no value\n$usage\n" --fullscreen=no
 # A good command line goes on to start the desktop (which finds no display).
-check 0 "$started*" '*' --scale 2 --fullscreen
+check 1 "$started*" '*' --scale 2 --fullscreen
 grep -q -- '--fullscreen' "$out/1.stdout" || fail "--help does not list --fullscreen"
 
 long=$(awk 'length > 80' "$out/1.stdout")

@@ -3,7 +3,7 @@
 # a session driven with xdotool must look exactly like the same session in
 # veltrin-replay; closing the window, SIGTERM and SIGINT end it through the
 # abort path and a left click on Exit the normal way, each with status 0
-# and the right console bytes; without a display it says so.
+# and the right console bytes; without a display it says so and exits 1.
 # Usage: e2e.sh VELTRIN VELTRIN_REPLAY SEND_WM_DELETE OUTDIR
 set -euo pipefail
 
@@ -172,7 +172,7 @@ for driver in "" x11; do
   if [ -n "$driver" ]; then chosen=(SDL_VIDEODRIVER="$driver"); else chosen=(-u SDL_VIDEODRIVER); fi
   env -u DISPLAY -u WAYLAND_DISPLAY "${chosen[@]}" \
     timeout 20 "$veltrin" >"$out/$name.stdout" 2>"$out/$name.stderr" || status=$?
-  [ "$status" -eq 0 ] || fail "$name: exit status $status"
+  [ "$status" -eq 1 ] || fail "$name: exit status $status, not 1"
   printf "$started"'Unable to start Veltrin: Can'"'"'t select VGA display.\n' >"$out/$name.expected"
   cmp -s "$out/$name.expected" "$out/$name.stdout" ||
     fail "$name: console was $(od -c "$out/$name.stdout" | head -n 5)"
