@@ -18,6 +18,7 @@ struct DisplayRequest {
   // A whole factor for the picture; 0 for the largest that fits the display.
   int scale = 0;
   bool fullscreen = false;
+  bool operator==(const DisplayRequest&) const = default;
 };
 
 inline constexpr int kLargestScale = 8;

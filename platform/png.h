@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/raster.h"
@@ -13,5 +14,11 @@ namespace platform {
 bool write_indexed_png(const std::string& path, const uint8_t* pixels,
                        int width, int height, const Rgb* palette,
                        int palette_size, std::string* error);
+
+// The same into an open file, which stays open; false with *error set to
+// the reason alone. Flushing and closing are the caller's.
+bool write_indexed_png_to(std::FILE* file, const uint8_t* pixels, int width,
+                          int height, const Rgb* palette, int palette_size,
+                          std::string* error);
 
 }  // namespace platform

@@ -80,4 +80,11 @@ void draw_pointer(uint32_t* frame, int column, int row) {
   }
 }
 
+PointerCell pointer_cell(int dx, int dy) {
+  const char c = kArrow[dy][dx];
+  return c == 'X' ? PointerCell::kOutline
+         : c == '.' ? PointerCell::kFill
+                    : PointerCell::kClear;
+}
+
 }  // namespace platform

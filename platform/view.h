@@ -37,4 +37,9 @@ inline constexpr int kPointerHeight = 19;
 // 640 x 480 ARGB pixels, clipped to the frame.
 void draw_pointer(uint32_t* frame, int column, int row);
 
+// One cell of the pointer's picture (0 <= dx < kPointerWidth, 0 <= dy <
+// kPointerHeight), for pictures in other forms than a frame.
+enum class PointerCell : uint8_t { kClear, kOutline, kFill };
+PointerCell pointer_cell(int dx, int dy);
+
 }  // namespace platform

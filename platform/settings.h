@@ -1,0 +1,47 @@
+// The window's settings kept between runs: its scale and whether it is full
+// screen, in a small text file of `name = value` lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/command_line.h"
+
+namespace platform {
+
+// The settings are what the window is asked for at start: scale 0 (the
+// largest that fits) or 1 to kLargestScale, and full screen or not.
+using WindowSettings = DisplayRequest;
+
+// What the window starts with: the command line's choices where it makes
+// them (a scale, full screen), the file's for the rest.
+WindowSettings starting_settings(const WindowSettings& file,
+                                 const DisplayRequest& command_line);
+
+// The settings file: $XDG_CONFIG_HOME/veltrin/settings when that is an
+// absolute path, else $HOME/.config/veltrin/settings; empty when neither
+// is known (nothing is then read or written). Either argument may be null.
+std::string settings_path(const char* xdg_config_home, const char* home);
+
+// A parse: the settings, or the defaults and the first bad line.
+struct SettingsParse {
+  WindowSettings settings;
+  int bad_line = 0;  // 0 when the text is good
+  std::string problem;
+};
+SettingsParse parse_settings(std::string_view text);
+
+// The file's text for these settings; parse_settings gives them back.
+std::string format_settings(const WindowSettings& settings);
+
+// Reads the file. A missing one gives the defaults silently; an unreadable
+// or malformed one gives the defaults and one line for the user in *message
+// (naming the file, and for a malformed one its line).
+WindowSettings load_settings(const std::string& path, std::string* message);
+
+// Writes the file whole or not at all, making its folder when needed; false
+// with one line for the user in *message.
+bool save_settings(const std::string& path, const WindowSettings& settings,
+                   std::string* message);
+
+}  // namespace platform

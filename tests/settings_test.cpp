@@ -1,0 +1,173 @@
+// The window's kept settings: where the file lives, what each kind of file
+// gives (missing, empty, good, malformed, unreadable, out of range), and
+// that a written file reads back the same.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::WindowSettings;
+
+fs::path Scratch() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  fs::path dir = fs::path(VELTRIN_TEST_OUTPUT_DIR) / "settings" / info->name();
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+void Write(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(SettingsPath, ConfigHomeWhenAbsoluteElseHome) {
+  EXPECT_EQ(platform::settings_path("/cfg", "/home/u"), "/cfg/veltrin/settings");
+  EXPECT_EQ(platform::settings_path("/cfg/", "/home/u"), "/cfg/veltrin/settings");
+  EXPECT_EQ(platform::settings_path("relative", "/home/u"),
+            "/home/u/.config/veltrin/settings");
+  EXPECT_EQ(platform::settings_path("", "/home/u"), "/home/u/.config/veltrin/settings");
+  EXPECT_EQ(platform::settings_path(nullptr, "/home/u"),
+            "/home/u/.config/veltrin/settings");
+  EXPECT_EQ(platform::settings_path(nullptr, nullptr), "");
+  EXPECT_EQ(platform::settings_path(nullptr, ""), "");
+}
+
+// Each kind of file and what the window gets from it; a message only where
+// the user has something to mend, naming the file and (when malformed) the line.
+TEST(SettingsLoad, EachKindOfFile) {
+  struct Case {
+    const char* what;
+    const char* text;  // null: no file
+    WindowSettings expected;
+    const char* message_tail;  // null: no message
+  };
+  const Case cases[] = {
+      {"missing", nullptr, {}, nullptr},
+      {"empty", "", {}, nullptr},
+      {"comments and blanks", "# only a comment\n\n   \n", {}, nullptr},
+      {"good", "scale = 3\nfullscreen = yes\n", {3, true}, nullptr},
+      {"good, tight and CRLF", "fullscreen=no\r\nscale=1\r\n", {1, false}, nullptr},
+      {"scale auto", "scale = auto\n", {0, false}, nullptr},
+      {"one setting", "fullscreen = yes", {0, true}, nullptr},
+      {"no equals", "scale = 2\nfullscreen\n", {}, ":2: expected NAME = VALUE"},
+      {"unknown name", "\nzoom = 2\n", {}, ":2: unknown setting \"zoom\""},
+      {"not a number", "scale = two\n", {}, ":1: scale must be auto or 1 to 8"},
+      {"trailing junk", "scale = 2x\n", {}, ":1: scale must be auto or 1 to 8"},
+      {"scale 0", "scale = 0\n", {}, ":1: scale must be auto or 1 to 8"},
+      {"scale too big", "fullscreen = yes\nscale = 9\n", {}, ":2: scale must be auto or 1 to 8"},
+      {"scale negative", "scale = -1\n", {}, ":1: scale must be auto or 1 to 8"},
+      {"scale huge", "scale = 99999999999999999999\n", {}, ":1: scale must be auto or 1 to 8"},
+      {"bad fullscreen", "fullscreen = true\n", {}, ":1: fullscreen must be yes or no"},
+      {"twice", "scale = 2\nscale = 3\n", {}, ":2: scale given twice"},
+      {"too long", nullptr, {}, ": longer than 4096 bytes"},
+  };
+  const fs::path dir = Scratch();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = dir / "settings";
+    fs::remove(path);
+    if (c.text != nullptr) Write(path, c.text);
+    if (std::string(c.what) == "too long") Write(path, "# " + std::string(5000, 'x') + "\n");
+    std::string message = "stale";
+    const WindowSettings got = platform::load_settings(path.string(), &message);
+    EXPECT_EQ(got, c.expected);
+    if (c.message_tail == nullptr) {
+      EXPECT_EQ(message, "");
+    } else {
+      EXPECT_EQ(message, path.string() + c.message_tail + "; using the default settings");
+    }
+  }
+}
+
+TEST(SettingsLoad, UnreadableFileGivesDefaultsAndSaysSo) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const fs::path path = Scratch() / "settings";
+  Write(path, "scale = 2\n");
+  chmod(path.c_str(), 0);
+  std::string message;
+  EXPECT_EQ(platform::load_settings(path.string(), &message), WindowSettings{});
+  EXPECT_EQ(message, "cannot read " + path.string() +
+                         ": Permission denied; using the default settings");
+}
+
+TEST(SettingsLoad, AFolderInItsPlaceGivesDefaultsAndSaysSo) {
+  const fs::path path = Scratch() / "settings";
+  fs::create_directories(path);
+  std::string message;
+  EXPECT_EQ(platform::load_settings(path.string(), &message), WindowSettings{});
+  EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+}
+
+TEST(SettingsSave, WrittenFileReadsBackAndReplacesTheOld) {
+  const fs::path dir = Scratch();
+  const fs::path path = dir / "new" / "veltrin" / "settings";  // folders made
+  for (const WindowSettings& s : {WindowSettings{2, false}, WindowSettings{0, true},
+                                  WindowSettings{8, true}}) {
+    std::string message;
+    ASSERT_TRUE(platform::save_settings(path.string(), s, &message)) << message;
+    EXPECT_EQ(platform::load_settings(path.string(), &message), s);
+    EXPECT_EQ(message, "");
+  }
+  // Nothing but the file itself is left in the folder.
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(SettingsSave, AFileWhereTheFolderShouldBeFails) {
+  const fs::path dir = Scratch();
+  Write(dir / "plain", "x");
+  const fs::path path = dir / "plain" / "veltrin" / "settings";
+  std::string message;
+  EXPECT_FALSE(platform::save_settings(path.string(), {2, false}, &message));
+  EXPECT_EQ(message.rfind("cannot write " + path.string() + ": ", 0), 0u) << message;
+}
+
+TEST(SettingsSave, UnwritableFolderFailsAndLeavesTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes every folder";
+  const fs::path dir = Scratch() / "veltrin";
+  fs::create_directories(dir);
+  const fs::path path = dir / "settings";
+  Write(path, "scale = 3\n");
+  chmod(dir.c_str(), 0555);
+  std::string message;
+  EXPECT_FALSE(platform::save_settings(path.string(), {1, true}, &message));
+  EXPECT_EQ(message.rfind("cannot write " + path.string() + ": Permission denied", 0), 0u)
+      << message;
+  chmod(dir.c_str(), 0755);
+  EXPECT_EQ(platform::load_settings(path.string(), &message), (WindowSettings{3, false}));
+}
+
+TEST(SettingsStart, TheCommandLineWinsWhereItChooses) {
+  using platform::starting_settings;
+  EXPECT_EQ(starting_settings({3, true}, {}), (WindowSettings{3, true}));
+  EXPECT_EQ(starting_settings({3, false}, {2, false}), (WindowSettings{2, false}));
+  EXPECT_EQ(starting_settings({0, false}, {0, true}), (WindowSettings{0, true}));
+  EXPECT_EQ(starting_settings({}, {5, true}), (WindowSettings{5, true}));
+}
+
+TEST(SettingsFormat, ParsesBackToTheSame) {
+  for (int scale = 0; scale <= platform::kLargestScale; ++scale) {
+    for (bool full : {false, true}) {
+      const WindowSettings s{scale, full};
+      const auto parse = platform::parse_settings(platform::format_settings(s));
+      EXPECT_EQ(parse.bad_line, 0) << parse.problem;
+      EXPECT_EQ(parse.settings, s);
+    }
+  }
+}
+
+}  // namespace
