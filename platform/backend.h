@@ -5,6 +5,7 @@
 // every backend.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -55,6 +56,10 @@ class Backend {
   // extended code) and is called only after key_waiting() said yes.
   virtual bool key_waiting() = 0;
   virtual uint8_t read_key_byte() = 0;
+  // How many bytes read_key_byte() would give now, looked at without
+  // polling (a recorder takes them all at one poll). Default: none known,
+  // so only a key_waiting() that said yes gives one.
+  virtual size_t key_bytes_buffered() { return 0; }
 
   // Clock.
   virtual TimeOfDay time_of_day() = 0;

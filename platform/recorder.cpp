@@ -1,0 +1,342 @@
+// The recorder: at each input poll it takes what the host has (the pointer,
+// the buffered key bytes, the clock), queues each kind apart, and lets the
+// program see one script line's worth of it. A poll's line is written once
+// the poll is complete, that is when the next one begins: the poll at which
+// the host ends the program is never answered, so it is never written.
+#include "platform/recorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+// `at` lines are written when the time has moved on by this much since the
+// last one: finer than a frame, and far fewer lines than polls.
+constexpr int64_t kAtStepMs = 10;
+// How often the host clock is looked at; a new second reaches the program
+// at most this late.
+constexpr int64_t kClockSampleMs = 5;
+
+bool SameReading(const MouseReading& a, const MouseReading& b) {
+  return a.column == b.column && a.row == b.row && a.buttons == b.buttons;
+}
+
+bool SameTime(const TimeOfDay& a, const TimeOfDay& b) {
+  return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
+}
+
+bool SameDate(const CalendarDate& a, const CalendarDate& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+
+// The replay confines a pointer line to the screen and knows three buttons;
+// the program must see what the replay will give it.
+MouseReading Confined(MouseReading r) {
+  r.column = std::clamp<int16_t>(r.column, 0, kScreenColumns - 1);
+  r.row = std::clamp<int16_t>(r.row, 0, kScreenRows - 1);
+  r.buttons &= kDeviceButtonLeft | kDeviceButtonRight | kDeviceButtonMiddle;
+  return r;
+}
+
+// Bytes up to the end of the last whole key: a zero byte needs the
+// extended code after it.
+size_t WholeKeys(const std::vector<uint8_t>& bytes) {
+  size_t end = 0;
+  while (end < bytes.size()) {
+    if (bytes[end] != 0) {
+      end += 1;
+    } else if (end + 1 < bytes.size()) {
+      end += 2;
+    } else {
+      break;
+    }
+  }
+  return end;
+}
+
+void AppendNumber(std::string& out, uint64_t value) {
+  char digits[24];
+  const int n = std::snprintf(digits, sizeof digits, "%llu",
+                              static_cast<unsigned long long>(value));
+  if (n > 0) out.append(digits, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+RecordFile::~RecordFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool RecordFile::open(const std::string& path, std::string* error) {
+  path_ = path;
+  file_ = std::fopen(path.c_str(), "ab");
+  if (file_ == nullptr) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool RecordFile::append(std::string_view text, std::string* error) {
+  if (file_ == nullptr) {
+    *error = "cannot write " + path_ + ": not open";
+    return false;
+  }
+  errno = 0;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), file_) == text.size() &&
+      std::fflush(file_) == 0;
+  if (written) return true;
+  *error = "cannot write " + path_ + ": " +
+           std::strerror(errno != 0 ? errno : EIO);
+  return false;
+}
+
+Recorder::Recorder(Backend& host, RecordSink& sink, Options options)
+    : host_(host),
+      sink_(sink),
+      timing_(options.timing),
+      time_offset_ms_(options.time_offset_ms),
+      now_ms_(std::move(options.now_ms)),
+      options_first_line_(options.first_line),
+      seen_mouse_(Confined(options.start.mouse)),
+      seen_time_(options.start.time),
+      seen_date_(options.start.date),
+      keys_(std::move(options.start.keys)),
+      next_line_(options.first_line) {
+  seen_time_.hundredths = 0;  // the replay's clock has whole seconds
+  if (!now_ms_) {
+    const auto start = std::chrono::steady_clock::now();
+    now_ms_ = [start] {
+      return static_cast<int64_t>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(
+              std::chrono::steady_clock::now() - start)
+              .count());
+    };
+  }
+  for (const std::string& comment : options.header) {
+    out_ += "# ";
+    out_ += comment;
+    out_ += '\n';
+  }
+  flush();
+  generation_written_ = gfx().generation();
+}
+
+MouseReading Recorder::read_mouse() {
+  begin_poll();
+  const MouseReading reading = Confined(host_.read_mouse());
+  // A move is kept as its latest position; a button change keeps its own
+  // place in the queue, so every press and release reaches the program.
+  const MouseReading& last =
+      pointer_queue_.empty() ? seen_mouse_ : pointer_queue_.back();
+  if (!SameReading(reading, last)) {
+    const MouseReading& before_last =
+        pointer_queue_.size() >= 2 ? pointer_queue_[pointer_queue_.size() - 2]
+                                   : seen_mouse_;
+    const bool last_is_move = !pointer_queue_.empty() &&
+                              last.buttons == before_last.buttons;
+    if (last_is_move && reading.buttons == last.buttons) {
+      pointer_queue_.back() = reading;
+    } else {
+      pointer_queue_.push_back(reading);
+    }
+  }
+  take_host_input(true, false);
+  choose_line(true);
+  return seen_mouse_;
+}
+
+bool Recorder::key_waiting() {
+  begin_poll();
+  const bool host_says_keys = host_.key_waiting();
+  take_host_input(false, host_says_keys);
+  choose_line(false);
+  return key_head_ < keys_.size();
+}
+
+uint8_t Recorder::read_key_byte() {
+  if (key_head_ >= keys_.size()) return 0;
+  const uint8_t byte = keys_[key_head_++];
+  if (key_head_ == keys_.size()) {
+    keys_.clear();
+    key_head_ = 0;
+  }
+  return byte;
+}
+
+bool Recorder::end_requested() {
+  const bool end = failed() || host_.end_requested();
+  // The program never sees what this poll brought: it is not written.
+  if (end && poll_open_) poll_answered_ = false;
+  return end;
+}
+
+void Recorder::begin_poll() {
+  if (poll_open_) commit_poll();
+  poll_open_ = true;
+  poll_answered_ = true;
+  kind_ = Kind::kNothing;
+  poll_ms_ = now_ms_();
+  ++polls_;
+}
+
+void Recorder::take_host_input(bool pointer_read, bool host_says_keys) {
+  size_t count = host_.key_bytes_buffered();
+  if (!pointer_read && host_says_keys && count == 0) count = 1;
+  for (size_t i = 0; i < count; ++i) key_queue_.push_back(host_.read_key_byte());
+
+  if (poll_ms_ >= next_clock_sample_ms_) {
+    next_clock_sample_ms_ = poll_ms_ + kClockSampleMs;
+    TimeOfDay time = host_.time_of_day();
+    time.hundredths = 0;
+    const CalendarDate date = host_.date();
+    if (!SameTime(time, host_time_) || !SameDate(date, host_date_) ||
+        clock_due_) {
+      host_time_ = time;
+      host_date_ = date;
+      clock_due_ = !SameTime(time, seen_time_) || !SameDate(date, seen_date_);
+    }
+  }
+}
+
+void Recorder::choose_line(bool pointer_read) {
+  // A pointer line is carried out only at a pointer read; keys and the
+  // clock at any poll, so a screen that waits for a key gets it at once.
+  if (pointer_read && !pointer_queue_.empty()) {
+    seen_mouse_ = pointer_queue_.front();
+    pointer_queue_.pop_front();
+    line_mouse_ = seen_mouse_;
+    kind_ = Kind::kPointer;
+    return;
+  }
+  const size_t whole = WholeKeys(key_queue_);
+  if (whole > 0) {
+    line_keys_.assign(key_queue_.begin(), key_queue_.begin() + whole);
+    key_queue_.erase(key_queue_.begin(), key_queue_.begin() + whole);
+    keys_.insert(keys_.end(), line_keys_.begin(), line_keys_.end());
+    kind_ = Kind::kKeys;
+    return;
+  }
+  if (clock_due_) {
+    line_has_date_ = !SameDate(host_date_, seen_date_);
+    seen_time_ = host_time_;
+    seen_date_ = host_date_;
+    clock_due_ = false;
+    kind_ = Kind::kClock;
+  }
+}
+
+void Recorder::commit_poll() {
+  poll_open_ = false;
+  if (!poll_answered_) return;
+  const uint64_t generation = gfx().generation();
+  if (kind_ == Kind::kNothing) {
+    ++idle_run_;
+    // An idle stretch is one `run N`, except that polls after which the
+    // screen changed are written at once: a killed session still shows
+    // every screen it showed.
+    if (generation != generation_written_) write_run();
+  } else {
+    write_run();
+    if (kind_ == Kind::kPointer) {
+      press_line_ = next_line_ +
+                    static_cast<uint64_t>(std::count(out_.begin(), out_.end(), '\n'));
+    }
+    if (timing_ && poll_ms_ - last_at_ms_ >= kAtStepMs) {
+      last_at_ms_ = poll_ms_;
+      out_ += "at ";
+      AppendNumber(out_, static_cast<uint64_t>(
+                             std::max<int64_t>(0, poll_ms_ + time_offset_ms_)));
+      out_ += '\n';
+    }
+    char text[64];
+    switch (kind_) {
+      case Kind::kPointer: {
+        const uint16_t b = line_mouse_.buttons;
+        std::string buttons;
+        if (b & kDeviceButtonLeft) buttons += "left";
+        if (b & kDeviceButtonMiddle) buttons += buttons.empty() ? "middle" : "+middle";
+        if (b & kDeviceButtonRight) buttons += buttons.empty() ? "right" : "+right";
+        std::snprintf(text, sizeof text, "pointer %d %d%s%s", line_mouse_.column,
+                      kScreenRows - line_mouse_.row, buttons.empty() ? "" : " ",
+                      buttons.c_str());
+        out_ += text;
+        break;
+      }
+      case Kind::kKeys: {
+        // An extended key's two bytes stay on one line.
+        out_ += "key";
+        bool extended_code = false;  // the byte after a zero
+        for (const uint8_t byte : line_keys_) {
+          const bool plain = byte > ' ' && byte < 0x7F && byte != '#' &&
+                             !extended_code;
+          extended_code = !extended_code && byte == 0;
+          if (plain) {
+            out_ += ' ';
+            out_ += static_cast<char>(byte);
+          } else {
+            std::snprintf(text, sizeof text, " byte:%u", byte);
+            out_ += text;
+          }
+        }
+        break;
+      }
+      case Kind::kClock:
+        std::snprintf(text, sizeof text, "clock %02u:%02u:%02u",
+                      seen_time_.hour, seen_time_.minute, seen_time_.second);
+        out_ += text;
+        if (line_has_date_) {
+          std::snprintf(text, sizeof text, " %04u-%02u-%02u", seen_date_.year,
+                        seen_date_.month, seen_date_.day);
+          out_ += text;
+        }
+        break;
+      case Kind::kNothing:
+        break;
+    }
+    out_ += '\n';
+  }
+  generation_written_ = generation;
+  flush();
+}
+
+void Recorder::write_run() {
+  if (idle_run_ == 0) return;
+  out_ += "run ";
+  AppendNumber(out_, idle_run_);
+  out_ += '\n';
+  idle_run_ = 0;
+}
+
+void Recorder::finish(bool program_ended) {
+  if (finished_) return;
+  finished_ = true;
+  if (poll_open_) commit_poll();
+  write_run();
+  if (program_ended && press_line_ != 0) {
+    out_ += kExitMark;
+    AppendNumber(out_, press_line_);
+    out_ += '\n';
+  }
+  flush();
+}
+
+void Recorder::flush() {
+  if (out_.empty() || failed()) return;
+  for (char c : out_) {
+    if (c == '\n') ++next_line_;
+  }
+  std::string error;
+  if (!sink_.append(out_, &error)) error_ = error.empty() ? "write failed" : error;
+  out_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,427 @@
+// The recorder: a session driven on the headless backend is recorded, the
+// recording is replayed, and the replay must show every screen the live
+// session showed at the same input poll, end on the same screen, and hand
+// the program the same input.
+#include "platform/recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "hosts/headless/headless_backend.h"
+#include "platform/platform.h"
+#include "platform/script.h"
+#include "shell/desktop.h"
+#include "tests/support/driven_desktop.h"
+#include "tests/support/replay_harness.h"
+
+namespace {
+
+using platform::Backend;
+using platform::MouseReading;
+
+// Keeps what is appended, as a file would; can be made to fail.
+class StringSink : public platform::RecordSink {
+ public:
+  bool append(std::string_view text, std::string* error) override {
+    if (fail_) {
+      *error = "disk full";
+      return false;
+    }
+    text_.append(text);
+    ++appends_;
+    return true;
+  }
+  std::string text_;
+  int appends_ = 0;
+  bool fail_ = false;
+};
+
+// One entry for each input poll after which the screen differs from the
+// screen at the last entry: where in the session each new screen appeared.
+struct ScreenChange {
+  uint64_t poll;
+  uint64_t hash;
+  bool operator==(const ScreenChange&) const = default;
+};
+
+uint64_t ScreenHash() {
+  const uint8_t* p = platform::gfx().pixels();
+  constexpr size_t kBytes = platform::kScreenRows * platform::kScreenColumns;
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < kBytes; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, p + i, sizeof word);
+    h = (h ^ word) * 0x100000001B3ull;
+    h ^= h >> 29;
+  }
+  for (int i = 0; i < platform::kPaletteSize; ++i) {
+    const platform::Rgb c = platform::gfx().palette()[i];
+    h = (h ^ c.r ^ (c.g << 8) ^ (c.b << 16)) * 0x100000001B3ull;
+  }
+  return h;
+}
+
+// Passes everything to the backend below.
+class Forward : public Backend {
+ public:
+  explicit Forward(Backend& inner) : inner_(inner) {}
+  bool open_display() override { return inner_.open_display(); }
+  void close_display() override { inner_.close_display(); }
+  void wait_retrace() override { inner_.wait_retrace(); }
+  bool mouse_present() override { return inner_.mouse_present(); }
+  MouseReading read_mouse() override { return inner_.read_mouse(); }
+  bool key_waiting() override { return inner_.key_waiting(); }
+  uint8_t read_key_byte() override { return inner_.read_key_byte(); }
+  size_t key_bytes_buffered() override { return inner_.key_bytes_buffered(); }
+  platform::TimeOfDay time_of_day() override { return inner_.time_of_day(); }
+  platform::CalendarDate date() override { return inner_.date(); }
+  void console_write(std::string_view text) override {
+    inner_.console_write(text);
+  }
+  bool end_requested() override { return inner_.end_requested(); }
+  void pointer_visibility_changed(int level) override {
+    inner_.pointer_visibility_changed(level);
+  }
+
+ protected:
+  Backend& inner_;
+};
+
+// Notes each new screen at the poll that first sees it, and what the
+// program was handed at each poll.
+class Watch : public Forward {
+ public:
+  using Forward::Forward;
+  MouseReading read_mouse() override {
+    note();
+    const MouseReading r = inner_.read_mouse();
+    input_.push_back("p" + std::to_string(r.column) + "," +
+                     std::to_string(r.row) + "," + std::to_string(r.buttons));
+    return r;
+  }
+  bool key_waiting() override {
+    note();
+    const bool waiting = inner_.key_waiting();
+    input_.push_back(waiting ? "k1" : "k0");
+    return waiting;
+  }
+  uint8_t read_key_byte() override {
+    const uint8_t b = inner_.read_key_byte();
+    input_.back() += " b" + std::to_string(b);
+    return b;
+  }
+  platform::TimeOfDay time_of_day() override {
+    const platform::TimeOfDay t = inner_.time_of_day();
+    if (!input_.empty()) {
+      input_.back() += " t" + std::to_string(t.hour * 3600 + t.minute * 60 +
+                                             t.second);
+    }
+    return t;
+  }
+
+  std::vector<ScreenChange> changes_;
+  std::vector<std::string> input_;  // one entry a poll
+
+ private:
+  void note() {
+    const uint64_t generation = platform::gfx().generation();
+    if (generation != last_generation_ || polls_ == 0) {
+      last_generation_ = generation;
+      const uint64_t hash = ScreenHash();
+      if (changes_.empty() || changes_.back().hash != hash) {
+        changes_.push_back({polls_, hash});
+      }
+    }
+    ++polls_;
+  }
+  uint64_t last_generation_ = 0;
+  uint64_t polls_ = 0;
+};
+
+// Turns a left press in the Exit icon's cell into a right press (the status
+// screen), so a long random session is not cut short by quitting. It sits
+// below the recorder: the host's readings as the recorder confines them.
+class NoExit : public Forward {
+ public:
+  using Forward::Forward;
+  MouseReading read_mouse() override {
+    MouseReading r = inner_.read_mouse();
+    const int column = std::clamp<int>(r.column, 0, platform::kScreenColumns - 1);
+    const int row = std::clamp<int>(r.row, 0, platform::kScreenRows - 1);
+    if (column >= 600 && row >= platform::kScreenRows - 51 &&
+        (r.buttons & platform::kDeviceButtonLeft) != 0) {
+      r.buttons = static_cast<uint16_t>(
+          (r.buttons & ~platform::kDeviceButtonLeft) |
+          platform::kDeviceButtonRight);
+    }
+    return r;
+  }
+};
+
+struct Live {
+  std::string script;
+  std::vector<ScreenChange> changes;
+  std::vector<std::string> input;
+  std::vector<uint8_t> final_screen;
+  bool quit = false;
+};
+
+platform::Recorder::Options Untimed() {
+  platform::Recorder::Options options;
+  options.timing = false;
+  options.header = {"recorded by recorder_test"};
+  // A millisecond a poll, so the clock is looked at every few polls.
+  options.now_ms = [n = int64_t{0}]() mutable { return n++; };
+  return options;
+}
+
+Live RecordDriven(DrivenBackend::Feed feed,
+                  platform::Recorder::Options options = Untimed(),
+                  bool keep_running = false) {
+  DrivenBackend::Checks checks;
+  checks.flat_allocations = false;
+  DrivenBackend driven(std::move(feed), checks);
+  NoExit no_exit(driven);
+  StringSink sink;
+  platform::Recorder recorder(keep_running ? static_cast<Backend&>(no_exit)
+                                           : driven,
+                              sink, std::move(options));
+  Watch watch(recorder);
+  RunDesktop(watch);
+  Live live;
+  live.quit = TheShell.QuitRequested != 0;
+  recorder.finish(live.quit);
+  EXPECT_EQ(driven.violation(), "");
+  live.final_screen.assign(
+      platform::gfx().pixels(),
+      platform::gfx().pixels() + platform::kScreenRows * platform::kScreenColumns);
+  platform::install(nullptr);
+  live.script = sink.text_;
+  live.changes = watch.changes_;
+  live.input = watch.input_;
+  return live;
+}
+
+struct Replayed {
+  std::string error;
+  std::vector<ScreenChange> changes;
+  std::vector<std::string> input;
+  std::vector<uint8_t> final_screen;
+  std::string console;
+};
+
+Replayed Replay(const std::string& text) {
+  Replayed out;
+  auto parsed = platform::parse_script(text, "recording");
+  if (auto* message = std::get_if<std::string>(&parsed)) {
+    out.error = *message;
+    return out;
+  }
+  platform::HeadlessBackend backend(std::get<platform::Script>(std::move(parsed)),
+                                    {});
+  Watch watch(backend);
+  try {
+    RunDesktop(watch);
+  } catch (const platform::ScriptAborted&) {
+    out.error = backend.error();
+  }
+  out.final_screen.assign(
+      platform::gfx().pixels(),
+      platform::gfx().pixels() + platform::kScreenRows * platform::kScreenColumns);
+  platform::install(nullptr);
+  out.changes = watch.changes_;
+  out.input = watch.input_;
+  out.console = backend.console();
+  return out;
+}
+
+void ExpectSameSession(const Live& live, const Replayed& replay) {
+  ASSERT_EQ(replay.error, "");
+  EXPECT_EQ(replay.changes, live.changes) << "screens differ";
+  // The replay's last poll is the one at which it ends, unanswered as the
+  // live session's last one was.
+  ASSERT_EQ(replay.input.size(), live.input.size());
+  for (size_t i = 0; i < live.input.size(); ++i) {
+    ASSERT_EQ(replay.input[i], live.input[i]) << "at poll " << i;
+  }
+  EXPECT_TRUE(replay.final_screen == live.final_screen);
+}
+
+// Random sessions: moves, clicks and drags on windows and icons, key bytes
+// of every kind, clock settings and ticks, idle stretches; the Exit icon
+// may end them early.
+TEST(Recorder, RandomSessionsReplayExactly) {
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomSource source(seed);
+    StepDecoder decoder(source, 2500);
+    const Live live = RecordDriven(std::ref(decoder), Untimed(), true);
+    ExpectSameSession(live, Replay(live.script));
+  }
+}
+
+// Everything at once at one poll: a button change, keys (one of them
+// extended) and a new second. The program gets them over several polls,
+// and so does the replay.
+TEST(Recorder, InputArrivingTogetherIsSpreadOverPolls) {
+  int step = 0;
+  auto feed = [&step](DrivenBackend& b) {
+    ++step;
+    if (step == 3) {
+      b.set_device_up(200, 25, platform::kDeviceButtonLeft);  // Calculator icon
+      b.push_key_bytes({'1', '+', 0, 0x48, '2', '='});
+      platform::TimeOfDay t = b.time();
+      t.second = 30;
+      b.set_time(t, {2031, 5, 6});
+    } else if (step == 4) {
+      b.set_device_up(200, 25, 0);
+    }
+    return step < 400;
+  };
+  const Live live = RecordDriven(feed);
+  EXPECT_NE(live.script.find("key 1 + byte:0 byte:72 2 =\n"), std::string::npos)
+      << live.script;
+  EXPECT_NE(live.script.find("clock 12:00:30 2031-05-06\n"), std::string::npos);
+  ExpectSameSession(live, Replay(live.script));
+}
+
+// The status screen reads only the keyboard: a pointer change queued
+// behind it must not hold back the key that dismisses it.
+TEST(Recorder, StatusScreenGetsItsKeyWhilePointerWaits) {
+  int step = 0;
+  auto feed = [&step](DrivenBackend& b) {
+    ++step;
+    if (step == 2) b.set_device_up(620, 25, platform::kDeviceButtonRight);
+    if (step == 3) b.set_device_up(620, 25, 0);
+    if (step == 20) {
+      b.set_device_up(300, 300, 0);
+      b.push_key_bytes({' '});
+    }
+    return step < 60;
+  };
+  const Live live = RecordDriven(feed);
+  EXPECT_FALSE(live.quit);
+  ExpectSameSession(live, Replay(live.script));
+}
+
+TEST(Recorder, FileFormat) {
+  int step = 0;
+  auto feed = [&step](DrivenBackend& b) {
+    ++step;
+    if (step == 2) b.set_device_up(100, 200, platform::kDeviceButtonLeft |
+                                                 platform::kDeviceButtonRight);
+    if (step == 3) b.push_key_bytes({'#', 0, 0x3B});
+    return step < 5000;
+  };
+  const Live live = RecordDriven(feed);
+  const std::string& s = live.script;
+  EXPECT_EQ(s.rfind("# recorded by recorder_test\n", 0), 0u) << s;
+  EXPECT_NE(s.find("pointer 100 200 left+right\n"), std::string::npos) << s;
+  // '#' would start a comment; F1 stays whole on one line.
+  EXPECT_NE(s.find("key byte:35 byte:0 byte:59\n"), std::string::npos) << s;
+  // Thousands of idle polls after the last change: one run line.
+  size_t runs = 0;
+  for (size_t at = s.find("run "); at != std::string::npos;
+       at = s.find("run ", at + 1)) {
+    ++runs;
+  }
+  EXPECT_LE(runs, 8u) << s;
+  EXPECT_EQ(s.find("at "), std::string::npos);
+  ExpectSameSession(live, Replay(s));
+}
+
+// A left press on the Exit icon ends the program: the file marks the line
+// of that press, which a resumed session goes on from before.
+TEST(Recorder, ExitPressIsMarked) {
+  int step = 0;
+  auto feed = [&step](DrivenBackend& b) {
+    ++step;
+    if (step == 5) b.set_device_up(620, 25, platform::kDeviceButtonLeft);
+    return step < 100;
+  };
+  const Live live = RecordDriven(feed);
+  ASSERT_TRUE(live.quit);
+  const std::string& s = live.script;
+  const size_t mark = s.find(platform::Recorder::kExitMark);
+  ASSERT_NE(mark, std::string::npos) << s;
+  const int line = std::stoi(s.substr(mark + platform::Recorder::kExitMark.size()));
+  int number = 1;
+  size_t start = 0;
+  while (number < line) {
+    start = s.find('\n', start) + 1;
+    ++number;
+  }
+  EXPECT_EQ(s.substr(start, s.find('\n', start) - start), "pointer 620 25 left")
+      << s;
+  const Replayed replay = Replay(s);
+  ExpectSameSession(live, replay);
+  EXPECT_NE(replay.console.find("bye-bye"), std::string::npos);
+}
+
+// Cut after any line (a killed session), the recording replays without
+// error, and up to its end the screens are the live session's.
+TEST(Recorder, CutRecordingsReplay) {
+  RandomSource source(5);
+  StepDecoder decoder(source, 800);
+  const Live live = RecordDriven(std::ref(decoder));
+  std::vector<size_t> ends;
+  for (size_t at = live.script.find('\n'); at != std::string::npos;
+       at = live.script.find('\n', at + 1)) {
+    ends.push_back(at + 1);
+  }
+  ASSERT_GT(ends.size(), 20u);
+  for (size_t k : {size_t{1}, ends.size() / 3, ends.size() / 2, ends.size() - 2}) {
+    const Replayed replay = Replay(live.script.substr(0, ends[k]));
+    ASSERT_EQ(replay.error, "") << "cut after line " << k + 1;
+    ASSERT_LE(replay.changes.size(), live.changes.size());
+    for (size_t i = 0; i + 1 < replay.changes.size(); ++i) {
+      EXPECT_EQ(replay.changes[i], live.changes[i]);
+    }
+  }
+}
+
+// With timing on, `at` lines say when in the session a poll happened, on a
+// clock the test controls, and never more often than every 10 ms.
+TEST(Recorder, TimesAreWrittenBeforeTheirLines) {
+  int64_t now = 0;
+  int step = 0;
+  auto feed = [&step, &now](DrivenBackend& b) {
+    ++step;
+    now += 3;
+    b.set_device_up(100 + step, 300, 0);
+    return step < 20;
+  };
+  platform::Recorder::Options options = Untimed();
+  options.timing = true;
+  options.time_offset_ms = 5000;
+  options.now_ms = [&now] { return now; };
+  const Live live = RecordDriven(feed, options);
+  EXPECT_NE(live.script.find("at 5000\npointer 101 300\n"), std::string::npos)
+      << live.script;
+  EXPECT_NE(live.script.find("at 5012\npointer 105 300\n"), std::string::npos)
+      << live.script;
+}
+
+// A file that cannot be written ends the session at the next poll.
+TEST(Recorder, WriteFailureEndsTheSession) {
+  DrivenBackend driven([](DrivenBackend& b) {
+    b.set_device_up(10, 10, 0);
+    return true;
+  });
+  StringSink sink;
+  platform::Recorder recorder(driven, sink, Untimed());
+  sink.fail_ = true;
+  RunDesktop(recorder);
+  platform::install(nullptr);
+  EXPECT_TRUE(recorder.failed());
+  EXPECT_EQ(recorder.error(), "disk full");
+}
+
+}  // namespace
