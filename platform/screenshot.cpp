@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -209,6 +210,19 @@ bool save_screenshot(const std::string& folder, const CalendarDate& date,
              " screenshots of this second are there already";
   }
   return false;
+}
+
+std::string save_screenshot_for_user(const CalendarDate& date,
+                                     const TimeOfDay& time,
+                                     const ShotPicture& picture) {
+  const std::string folder = pictures_folder(std::getenv("XDG_PICTURES_DIR"),
+                                             std::getenv("XDG_CONFIG_HOME"),
+                                             std::getenv("HOME"));
+  std::string path, error;
+  if (save_screenshot(folder, date, time, picture, &path, &error)) {
+    return "veltrin: screenshot saved as " + path;
+  }
+  return "veltrin: screenshot not saved: " + error;
 }
 
 }  // namespace platform

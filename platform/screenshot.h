@@ -54,4 +54,11 @@ bool save_screenshot(const std::string& folder, const CalendarDate& date,
                      const TimeOfDay& time, const ShotPicture& picture,
                      std::string* path, std::string* error);
 
+// Saves the picture into the pictures folder the environment names
+// (XDG_PICTURES_DIR, XDG_CONFIG_HOME, HOME) and returns the one line to
+// tell the user: where it went, or why it was not saved.
+std::string save_screenshot_for_user(const CalendarDate& date,
+                                     const TimeOfDay& time,
+                                     const ShotPicture& picture);
+
 }  // namespace platform

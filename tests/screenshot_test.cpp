@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -217,6 +218,27 @@ TEST(ScreenshotSave, UnwritableOrMissingFolderSaysWhyAndLeavesNothing) {
   EXPECT_EQ(error, "cannot write " + locked.string() + "/veltrin-20260101-000000.png: Permission denied");
   chmod(locked.c_str(), 0755);
   EXPECT_TRUE(fs::is_empty(locked));
+}
+
+TEST(ScreenshotSave, ForTheUserOneLineEitherWay) {
+  const fs::path dir = Scratch();
+  const auto screen = BandedScreen();
+  const auto shot = platform::screen_shot(screen.data(), platform::kDefaultPalette);
+  const char* old = std::getenv("XDG_PICTURES_DIR");
+  const std::string kept = old != nullptr ? old : "";
+  setenv("XDG_PICTURES_DIR", dir.c_str(), 1);
+  EXPECT_EQ(platform::save_screenshot_for_user({2026, 5, 6}, {7, 8, 9, 0}, shot),
+            "veltrin: screenshot saved as " + dir.string() + "/veltrin-20260506-070809.png");
+  std::ofstream(dir / "file") << "x";
+  setenv("XDG_PICTURES_DIR", (dir / "file").c_str(), 1);
+  EXPECT_EQ(platform::save_screenshot_for_user({2026, 5, 6}, {7, 8, 9, 0}, shot),
+            "veltrin: screenshot not saved: cannot write " + (dir / "file").string() +
+                "/veltrin-20260506-070809.png: Not a directory");
+  if (old != nullptr) {
+    setenv("XDG_PICTURES_DIR", kept.c_str(), 1);
+  } else {
+    unsetenv("XDG_PICTURES_DIR");
+  }
 }
 
 }  // namespace
