@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/raster.h"
+
 namespace platform {
 
 // Mouse device reading in the device's own terms: column and row counted
@@ -22,6 +24,10 @@ struct MouseReading {
   int16_t row = 0;
   uint16_t buttons = 0;
 };
+
+// A mouse driver puts its pointer in the middle of the screen at reset,
+// with no button down: where every host's device starts.
+inline constexpr MouseReading kMouseAtReset{kScreenColumns / 2, kScreenRows / 2, 0};
 
 struct TimeOfDay {
   uint8_t hour = 0;

@@ -51,18 +51,10 @@ MouseReading HeadlessBackend::read_mouse() {
 
 bool HeadlessBackend::key_waiting() {
   poll(false);
-  return key_head_ < keys_.size();
+  return !keys_.empty();
 }
 
-uint8_t HeadlessBackend::read_key_byte() {
-  if (key_head_ >= keys_.size()) return 0;
-  const uint8_t byte = keys_[key_head_++];
-  if (key_head_ == keys_.size()) {
-    keys_.clear();
-    key_head_ = 0;
-  }
-  return byte;
-}
+uint8_t HeadlessBackend::read_key_byte() { return keys_.pop(); }
 
 TimeOfDay HeadlessBackend::time_of_day() { return time_; }
 
@@ -79,7 +71,7 @@ void HeadlessBackend::set_pointer(int x, int y_up, uint16_t device_buttons) {
 }
 
 void HeadlessBackend::push_key_bytes(const std::vector<uint8_t>& bytes) {
-  keys_.insert(keys_.end(), bytes.begin(), bytes.end());
+  keys_.push(bytes.data(), bytes.size());
 }
 
 void HeadlessBackend::set_clock(TimeOfDay time, CalendarDate date) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/key_queue.h"
 #include "platform/script.h"
 #include "platform/raster.h"
 
@@ -77,10 +78,8 @@ class HeadlessBackend : public Backend {
   uint64_t run_left_ = 0;
   bool run_active_ = false;
   uint64_t polls_since_pointer_ = 0;
-  // A mouse driver starts with its pointer in the middle of the screen.
-  MouseReading mouse_{kScreenColumns / 2, kScreenRows / 2, 0};
-  std::vector<uint8_t> keys_;
-  size_t key_head_ = 0;
+  MouseReading mouse_ = kMouseAtReset;
+  KeyQueue keys_{KeyQueue::kUnlimited};
   TimeOfDay time_{12, 0, 0, 0};
   CalendarDate date_{2000, 1, 1};
   bool end_ = false;

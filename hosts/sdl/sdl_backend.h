@@ -1,18 +1,22 @@
 // The SDL2 backend: the screen in a window, scaled by a whole factor, with
 // the pointer drawn over it at presentation; mouse, keys and window events
-// as the PC services deliver them; the clock and the console of the host.
+// as the PC services deliver them; the clock, console and signals of the
+// POSIX host. Its parts: sdl_backend.cpp (the window and the services),
+// sdl_events.cpp (input polls, events, idle rest), sdl_present.cpp
+// (showing the picture).
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <ctime>
-#include <vector>
 
 #include "platform/backend.h"
 #include "platform/command_line.h"
+#include "platform/key_queue.h"
+#include "platform/posix_host.h"
+#include "platform/presentation.h"
 #include "platform/raster.h"
-#include "platform/frame.h"
+#include "platform/scaled_output.h"
 #include "platform/view.h"
 
 namespace platform {
@@ -48,31 +52,31 @@ class SdlBackend : public Backend {
   SDL_Window* window() const { return window_; }
   // The picture of the last presentation, pointer included: 640 x 480
   // ARGB pixels, top row first.
-  const uint32_t* presented() const { return presented_.data(); }
+  const uint32_t* presented() const { return presentation_.pixels(); }
   uint64_t present_count() const { return presents_; }
   uint64_t rest_count() const { return rests_; }
 
  private:
-  struct PointerLook {
-    bool shown = false;
-    int16_t column = 0;
-    int16_t row = 0;
-    bool operator==(const PointerLook&) const = default;
-  };
-
+  // sdl_backend.cpp
   bool start_video();
   void stop_video();
+  void measure_window();
+  void toggle_fullscreen();
+  // sdl_events.cpp
   void poll();
   void take_events();
   void apply(const SDL_Event& event);
+  void key_down(const SDL_KeyboardEvent& event);
+  void text_typed(const char* utf8);
   void push_keys(const uint8_t* bytes, size_t count);
   void set_position(int x, int y);
-  void measure_window();
-  void toggle_fullscreen();
-  PointerLook pointer_look() const;
+  void rest(int64_t now);
+  // sdl_present.cpp
+  PointerLook current_pointer() const;
   bool picture_changed() const;
   void present();
-  void rest(int64_t now);
+
+  PosixHost host_;
 
   // Video and the window.
   DisplayRequest request_;
@@ -82,39 +86,29 @@ class SdlBackend : public Backend {
   int output_w_ = kScreenColumns, output_h_ = kScreenRows;
   PictureFit fit_;
 
-  // Presentation: the picture converted from colour indices (without the
-  // pointer), what was last shown, and when the next frame may be shown.
-  std::vector<uint32_t> frame_;
-  std::vector<uint32_t> presented_;
-  std::vector<uint32_t> scaled_row_;  // one picture row at the window's scale
-  Rgb palette_[kPaletteSize] = {};
-  FrameColours colours_ = {};  // palette_ as pixels
-  bool frame_valid_ = false;
-  bool force_present_ = false;
-  uint64_t presented_generation_ = 0;
-  PointerLook presented_pointer_;
+  // Presentation: the picture, its scaling into the window's surface, and
+  // when the next frame may be shown.
+  Presentation presentation_;
+  ScaledOutput output_;
   int64_t frame_period_ns_ = 0;
   int64_t due_ns_ = 0;
   uint64_t presents_ = 0;
 
   // Mouse: the device state, and whether a button change is waiting to be
   // read (later mouse events queue behind it, so no click is lost).
-  MouseReading mouse_;
+  MouseReading mouse_ = kMouseAtReset;
   bool hold_ = false;
   uint64_t hold_polls_ = 0;
 
-  // Keyboard type-ahead and the modifiers of the last key press, which
-  // decide whether the text it typed counts.
-  static constexpr size_t kKeyCapacity = 4096;
-  uint8_t keys_[kKeyCapacity] = {};
-  size_t key_head_ = 0;
-  size_t key_count_ = 0;
-  uint16_t last_key_mod_ = 0;
+  // Keyboard type-ahead, and whether the text the last key press types is
+  // the program's (not when the press has a PC form of its own).
+  KeyQueue keys_;
+  bool text_wanted_ = true;
 
   // Idle rest.
   uint64_t idle_polls_ = 0;
   int64_t next_pump_ns_ = 0;
-  time_t last_second_ = 0;
+  int64_t last_second_ = 0;
   uint64_t rests_ = 0;
 
   bool closed_ = false;
@@ -122,7 +116,7 @@ class SdlBackend : public Backend {
   // The pointer state the program last read, and the polls since the
   // device changed from it.
   static constexpr int kUnreadPolls = 2;
-  MouseReading read_by_program_;
+  MouseReading read_by_program_ = kMouseAtReset;
   int unread_polls_ = 0;
 };
 

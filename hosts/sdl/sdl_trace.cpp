@@ -6,12 +6,12 @@
 
 #if VELTRIN_SDL_TRACE
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <vector>
+
+#include "platform/posix_host.h"
 
 namespace platform::trace {
 namespace {
@@ -48,12 +48,6 @@ TraceState& state() {
   return s;
 }
 
-int64_t monotonic_ns() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
-}
-
 bool is_mouse(const SDL_Event& event) {
   return event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
          event.type == SDL_MOUSEBUTTONUP;
@@ -84,7 +78,7 @@ void taken(const SDL_Event& event) {
   const auto waited_ms =
       static_cast<int32_t>(SDL_GetTicks() - event.common.timestamp);
   s.current_since_ns =
-      monotonic_ns() - int64_t{std::max<int32_t>(waited_ms, 0)} * kNsPerMs;
+      PosixHost::monotonic_ns() - int64_t{std::max<int32_t>(waited_ms, 0)} * kNsPerMs;
   if (is_mouse(event)) s.mouse.push_back({s.current_since_ns});
 }
 
@@ -129,13 +123,12 @@ void key_read(uint64_t generation) {
 
 void presented(uint64_t generation, int64_t frame_period_ns) {
   TraceState& s = state();
-  const int64_t now = monotonic_ns();
+  const int64_t now = PosixHost::monotonic_ns();
   if (!s.presented_before) {
     s.presented_before = true;
-    timespec wall{};
-    clock_gettime(CLOCK_REALTIME, &wall);
+    const WallTime wall = PosixHost::wall_time();
     std::fprintf(stderr, "first-present-realtime-us %lld\nrefresh-period-us %lld\n",
-                 static_cast<long long>(wall.tv_sec) * 1000000 + wall.tv_nsec / 1000,
+                 static_cast<long long>(wall.seconds) * 1000000 + wall.nanoseconds / 1000,
                  static_cast<long long>(frame_period_ns / 1000));
     std::fflush(stderr);
   }

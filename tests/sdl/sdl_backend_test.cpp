@@ -56,12 +56,14 @@ class SdlBackendTest : public ::testing::Test {
     e.button.y = y;
     Push(e);
   }
-  void KeyDown(SDL_Keycode key, uint16_t mod) {
+  void KeyDown(SDL_Keycode key, uint16_t mod,
+               SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.windowID = window_id();
     e.key.state = SDL_PRESSED;
     e.key.keysym.sym = key;
+    e.key.keysym.scancode = scancode;
     e.key.keysym.mod = mod;
     Push(e);
   }
@@ -293,6 +295,22 @@ TEST_F(SdlBackendTest, TypedTextGivesLatin1) {
     Text(c.text);
     EXPECT_EQ(Keys(), c.bytes) << c.text << " mod " << c.mod;
   }
+}
+
+// The keypad is taken by its physical keys: whatever the layout calls the
+// decimal key or types on it, it gives '.' with Num Lock and Delete
+// without, and the text it types is not taken as well.
+TEST_F(SdlBackendTest, KeypadDecimalGivesAPointOnEveryLayout) {
+  KeyDown(SDLK_KP_COMMA, KMOD_NUM, SDL_SCANCODE_KP_PERIOD);
+  Text(",");
+  EXPECT_EQ(Keys(), Bytes{'.'});
+  KeyDown(SDLK_KP_PERIOD, KMOD_NONE, SDL_SCANCODE_KP_PERIOD);
+  EXPECT_EQ(Keys(), (Bytes{0, 0x53}));
+  KeyDown(SDLK_UP, KMOD_NONE, SDL_SCANCODE_KP_8);
+  EXPECT_EQ(Keys(), (Bytes{0, 0x48}));
+  KeyDown(SDLK_UNKNOWN, KMOD_NONE);  // the next press types text again
+  Text("a");
+  EXPECT_EQ(Keys(), Bytes{'a'});
 }
 
 TEST_F(SdlBackendTest, AltEnterTogglesFullScreenAndIsNoKey) {

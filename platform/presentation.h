@@ -1,0 +1,69 @@
+// The picture a host presents: the screen memory converted to 32-bit pixels
+// through the palette, the pointer's arrow composed over it, and which rows
+// have to be shown again since the last presentation. A host only puts
+// those rows on its display (platform/scaled_output.h scales them).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/frame.h"
+#include "platform/raster.h"
+
+namespace platform {
+
+// What the pointer looks like on the presented picture: drawn at the
+// device position while the mouse service's visibility level is 0.
+struct PointerLook {
+  bool shown = false;
+  int16_t column = 0;
+  int16_t row = 0;
+  bool operator==(const PointerLook&) const = default;
+};
+PointerLook pointer_look(const MouseReading& mouse, int visibility_level);
+
+// Picture rows first..last (top row 0), inclusive.
+struct RowBand {
+  int first = 0;
+  int last = -1;
+};
+
+// The rows one presentation changed: the rows drawn since the last one,
+// and where the pointer was and is when it moved. `whole`: every row, and
+// the host's area round the picture as well, is to be shown again.
+struct PresentedRows {
+  static constexpr int kMaxBands = 3;
+  bool whole = false;
+  int count = 0;
+  RowBand bands[kMaxBands];
+};
+
+class Presentation {
+ public:
+  Presentation();
+
+  // What the host showed is gone (a new or exposed window, a new size):
+  // the next update presents everything.
+  void invalidate();
+  // True when update() would present something new.
+  bool changed(const Raster& screen, const PointerLook& pointer) const;
+  // Brings the picture up to what the screen and the pointer show now and
+  // says which of its rows changed.
+  PresentedRows update(Raster& screen, const PointerLook& pointer);
+
+  // 640 x 480 ARGB pixels, top row first, pointer included.
+  const uint32_t* pixels() const { return presented_.data(); }
+
+ private:
+  std::vector<uint32_t> frame_;      // the screen without the pointer
+  std::vector<uint32_t> presented_;  // frame_ with the pointer over it
+  Rgb palette_[kPaletteSize] = {};
+  FrameColours colours_ = {};  // palette_ as pixels
+  bool valid_ = false;         // frame_ holds a whole conversion
+  bool invalid_ = true;        // the host lost what it showed
+  uint64_t generation_ = 0;    // of the raster, at the last update
+  PointerLook pointer_;        // at the last update
+};
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// The presented picture put into a host's output at a whole scale: only
+// the changed row bands, each picture row widened once and its copies made
+// from the first output row it gave.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/presentation.h"
+#include "platform/view.h"
+
+namespace platform {
+
+// A host's output pixels: height rows of width pixels, pitch bytes apart.
+struct OutputSurface {
+  uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+  int bytes_per_pixel = 4;
+};
+
+// An output area, in output pixels.
+struct OutputRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Turns count ARGB8888 pixels into the output's own pixel format.
+using PixelConverter = void (*)(const uint32_t* in, int count, uint8_t* out,
+                                void* context);
+
+class ScaledOutput {
+ public:
+  // Writes the rows of the 640 x 480 ARGB picture in rows.bands, placed and
+  // scaled by fit and cut to the output, into out. Without a converter the
+  // output takes the ARGB8888 pixels as they are. Fills rects with the
+  // output area of each band that shows and returns how many.
+  int write(const uint32_t* picture, const PresentedRows& rows,
+            const PictureFit& fit, const OutputSurface& out,
+            OutputRect rects[PresentedRows::kMaxBands],
+            PixelConverter convert = nullptr, void* context = nullptr);
+
+ private:
+  std::vector<uint32_t> wide_;  // one picture row at the output's scale
+};
+
+// One picture row of 640 pixels, each repeated scale times, into out.
+void widen_row(const uint32_t* in, int scale, uint32_t* out);
+
+}  // namespace platform

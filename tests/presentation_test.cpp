@@ -1,0 +1,177 @@
+// The picture every host presents: the rows it says changed, the pointer
+// composed over the converted screen but never into it, and the picture
+// scaled into a host's output (placed, cut, converted) pixel for pixel.
+#include "platform/presentation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/scaled_output.h"
+#include "platform/view.h"
+
+namespace {
+
+using platform::kScreenColumns;
+using platform::kScreenRows;
+using platform::PointerLook;
+using platform::PresentedRows;
+
+uint32_t Argb(const platform::Rgb& c) {
+  return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+}
+
+struct Band {
+  int first, last;
+  bool operator==(const Band&) const = default;
+};
+
+std::vector<Band> Bands(const PresentedRows& rows) {
+  std::vector<Band> out;
+  for (int b = 0; b < rows.count; ++b) out.push_back({rows.bands[b].first, rows.bands[b].last});
+  return out;
+}
+
+class PresentationTest : public ::testing::Test {
+ protected:
+  platform::Raster screen_;
+  platform::Presentation presentation_;
+  uint32_t Shown(int column, int row) const {
+    return presentation_.pixels()[row * kScreenColumns + column];
+  }
+};
+
+TEST_F(PresentationTest, ChangedRowsAndThePointersRowsAreShownAgain) {
+  const PointerLook hidden;
+  PresentedRows rows = presentation_.update(screen_, hidden);
+  EXPECT_TRUE(rows.whole);
+  EXPECT_EQ(Bands(rows), (std::vector<Band>{{0, kScreenRows - 1}}));
+  EXPECT_FALSE(presentation_.changed(screen_, hidden));
+
+  screen_.plot(3, 40, 14);
+  EXPECT_TRUE(presentation_.changed(screen_, hidden));
+  rows = presentation_.update(screen_, hidden);
+  EXPECT_FALSE(rows.whole);
+  EXPECT_EQ(Bands(rows), (std::vector<Band>{{40, 40}}));
+  EXPECT_EQ(Shown(3, 40), Argb(platform::kDefaultPalette[14]));
+
+  // Shown at (100, 200), then moved to (10, 470): the arrow's rows where
+  // it was and, cut to the screen, where it is.
+  const PointerLook at{true, 100, 200};
+  rows = presentation_.update(screen_, at);
+  EXPECT_EQ(Bands(rows), (std::vector<Band>{{200, 200 + platform::kPointerHeight - 1}}));
+  EXPECT_EQ(Shown(100, 200), 0xFF000000u);  // the hot spot: outline
+  EXPECT_EQ(Shown(101, 203), 0xFFFFFFFFu);  // inside the arrow
+  EXPECT_EQ(screen_.pixel(101, 203), 0);    // screen memory untouched
+
+  const PointerLook moved{true, 10, 470};
+  EXPECT_TRUE(presentation_.changed(screen_, moved));
+  rows = presentation_.update(screen_, moved);
+  EXPECT_EQ(Bands(rows), (std::vector<Band>{{200, 200 + platform::kPointerHeight - 1},
+                                            {470, kScreenRows - 1}}));
+  EXPECT_EQ(Shown(101, 203), Argb(platform::kDefaultPalette[0]));
+  EXPECT_EQ(Shown(10, 470), 0xFF000000u);
+
+  // A palette change and a lost display both show everything again.
+  screen_.set_palette_entry(0, 10, 20, 30);
+  rows = presentation_.update(screen_, moved);
+  EXPECT_TRUE(rows.whole);
+  EXPECT_EQ(Shown(639, 0), 0xFF0A141Eu);
+  EXPECT_EQ(Shown(10, 470), 0xFF000000u);  // the pointer stays over it
+  presentation_.invalidate();
+  EXPECT_TRUE(presentation_.changed(screen_, moved));
+  EXPECT_TRUE(presentation_.update(screen_, moved).whole);
+}
+
+TEST(PointerLook, ShownOnlyAtLevelZero) {
+  const platform::MouseReading mouse{12, 34, 1};
+  EXPECT_EQ(platform::pointer_look(mouse, 0), (PointerLook{true, 12, 34}));
+  EXPECT_EQ(platform::pointer_look(mouse, -1), PointerLook{});
+  EXPECT_EQ(platform::pointer_look(platform::kMouseAtReset, 0),
+            (PointerLook{true, kScreenColumns / 2, kScreenRows / 2}));
+}
+
+// A picture whose every pixel differs from its neighbours.
+std::vector<uint32_t> Picture() {
+  std::vector<uint32_t> picture(kScreenColumns * kScreenRows);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = 0xFF000000u | static_cast<uint32_t>(i);
+  return picture;
+}
+
+constexpr uint32_t kUntouched = 0x12345678u;
+
+// Byte order turned round, to stand for a host's own pixel format.
+void Reversed(const uint32_t* in, int count, uint8_t* out, void*) {
+  for (int i = 0; i < count; ++i) {
+    const uint32_t reversed = __builtin_bswap32(in[i]);
+    std::memcpy(out + i * 4, &reversed, 4);
+  }
+}
+
+TEST(ScaledOutput, BandsArePlacedScaledCutAndConverted) {
+  const std::vector<uint32_t> picture = Picture();
+  struct Case {
+    int width, height;  // the output
+    bool convert;
+    int rect_count;
+  } cases[] = {
+      {640, 480, false, 3},     // scale 1
+      {1920, 1440, false, 3},   // scale 3, the whole width straight in
+      {2000, 1500, false, 3},   // scale 3 with a border round it
+      {2000, 1500, true, 3},
+      {1300, 970, true, 3},     // scale 2
+      {600, 470, false, 2},     // smaller than the picture: cut, the last row off
+      {3200, 2400, false, 3},   // scale 5, the general widening
+  };
+  PresentedRows rows;
+  rows.count = 3;
+  rows.bands[0] = {0, 10};
+  rows.bands[1] = {200, 218};
+  rows.bands[2] = {479, 479};
+  for (const Case& c : cases) {
+    const platform::PictureFit fit = platform::fit_picture(c.width, c.height);
+    std::vector<uint32_t> pixels(static_cast<size_t>(c.width) * c.height, kUntouched);
+    platform::OutputSurface out;
+    out.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+    out.width = c.width;
+    out.height = c.height;
+    out.pitch = c.width * 4;
+    platform::OutputRect rects[PresentedRows::kMaxBands];
+    platform::ScaledOutput scaler;
+    const int rect_count =
+        scaler.write(picture.data(), rows, fit, out, rects,
+                     c.convert ? Reversed : nullptr, nullptr);
+    EXPECT_EQ(rect_count, c.rect_count) << c.width;
+    int wrong = 0;
+    for (int y = 0; y < c.height && wrong < 3; ++y) {
+      for (int x = 0; x < c.width && wrong < 3; ++x) {
+        const int column = (x - fit.x) / fit.scale, row = (y - fit.y) / fit.scale;
+        const bool on = x >= fit.x && y >= fit.y && column < kScreenColumns &&
+                        row < kScreenRows;
+        bool in_band = false;
+        for (const auto& band : rows.bands) in_band |= on && row >= band.first && row <= band.last;
+        uint32_t want = kUntouched;
+        if (in_band) {
+          want = picture[row * kScreenColumns + column];
+          if (c.convert) want = __builtin_bswap32(want);
+        }
+        if (pixels[static_cast<size_t>(y) * c.width + x] != want) {
+          ADD_FAILURE() << c.width << "x" << c.height << ": (" << x << ", " << y
+                        << ") is " << std::hex << pixels[static_cast<size_t>(y) * c.width + x]
+                        << ", want " << want;
+          ++wrong;
+        }
+      }
+    }
+    // The areas handed to the host: each band's rows, the picture's columns.
+    const int left = std::max(fit.x, 0);
+    EXPECT_EQ(rects[1].x, left);
+    EXPECT_EQ(rects[1].y, fit.y + 200 * fit.scale);
+    EXPECT_EQ(rects[1].h, 19 * fit.scale);
+    EXPECT_EQ(rects[1].w, std::min(fit.x + kScreenColumns * fit.scale, c.width) - left);
+  }
+}
+
+}  // namespace
