@@ -42,7 +42,7 @@ class HeadlessBackend : public Backend {
   MouseReading read_mouse() override;
   bool key_waiting() override;
   uint8_t read_key_byte() override;
-  size_t key_bytes_buffered() override { return keys_.size() - key_head_; }
+  size_t key_bytes_buffered() override { return keys_.size(); }
   TimeOfDay time_of_day() override;
   CalendarDate date() override;
   void console_write(std::string_view text) override;

@@ -43,6 +43,7 @@ class SdlBackend : public Backend {
   MouseReading read_mouse() override;
   bool key_waiting() override;
   uint8_t read_key_byte() override;
+  size_t key_bytes_buffered() override { return keys_.size(); }
   TimeOfDay time_of_day() override;
   CalendarDate date() override;
   void console_write(std::string_view text) override;

@@ -313,6 +313,17 @@ TEST_F(SdlBackendTest, KeypadDecimalGivesAPointOnEveryLayout) {
   EXPECT_EQ(Keys(), Bytes{'a'});
 }
 
+// The type-ahead can be looked at without a poll (a recorder does).
+TEST_F(SdlBackendTest, BufferedKeyBytesAreCountedWithoutPolling) {
+  KeyDown(SDLK_F1, KMOD_NONE);
+  EXPECT_EQ(backend().key_bytes_buffered(), 0u);  // not taken from SDL yet
+  EXPECT_TRUE(backend().key_waiting());
+  EXPECT_EQ(backend().key_bytes_buffered(), 2u);
+  EXPECT_EQ(backend().read_key_byte(), 0);
+  EXPECT_EQ(backend().key_bytes_buffered(), 1u);
+  EXPECT_EQ(Keys(), Bytes{0x3B});
+}
+
 TEST_F(SdlBackendTest, AltEnterTogglesFullScreenAndIsNoKey) {
   KeyDown(SDLK_RETURN, KMOD_LALT);
   EXPECT_EQ(Keys(), Bytes{});
