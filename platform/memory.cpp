@@ -16,6 +16,7 @@ struct alignas(std::max_align_t) BlockHeader {
 struct MemoryState {
   BlockHeader* blocks = nullptr;
   AllocFailFn fail = nullptr;
+  bool held = false;
   uint64_t attempts = 0;
   uint64_t successes = 0;
 };
@@ -29,6 +30,7 @@ MemoryState& memory() {
 
 void* zero_alloc(size_t size) {
   MemoryState& m = memory();
+  if (m.held) return nullptr;
   const uint64_t ordinal = m.attempts++;
   if (m.fail != nullptr && m.fail(ordinal, size)) return nullptr;
   if (size > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
@@ -44,6 +46,13 @@ void* zero_alloc(size_t size) {
 uint64_t alloc_count() { return memory().successes; }
 
 void set_alloc_failure(AllocFailFn fail) { memory().fail = fail; }
+
+bool hold_allocations(bool held) {
+  MemoryState& m = memory();
+  const bool before = m.held;
+  m.held = held;
+  return before;
+}
 
 void memory_reset() {
   MemoryState& m = memory();

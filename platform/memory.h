@@ -20,6 +20,11 @@ uint64_t alloc_count();
 using AllocFailFn = bool (*)(uint64_t ordinal, size_t size);
 void set_alloc_failure(AllocFailFn fail);
 
+// While held, every allocation fails without being counted or offered to
+// the failure hook: for checks that draw through the desktop and must leave
+// the allocator as they found it. Returns whether a hold was on before.
+bool hold_allocations(bool held);
+
 // Releases every block handed out and clears the failure hook.
 void memory_reset();
 

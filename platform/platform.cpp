@@ -13,6 +13,7 @@ struct PlatformState {
   int mouse_level = -1;  // hidden until the mouse is reset and shown
   AbortHookFn abort_hook = nullptr;
   bool abort_ran = false;
+  bool backend_held = false;
   uint64_t polls = 0;
 };
 
@@ -23,7 +24,9 @@ PlatformState& state() {
 
 void NotifyPointer() {
   PlatformState& s = state();
-  if (s.backend != nullptr) s.backend->pointer_visibility_changed(s.mouse_level);
+  if (s.backend != nullptr && !s.backend_held) {
+    s.backend->pointer_visibility_changed(s.mouse_level);
+  }
 }
 
 // After every input poll: once the host wants the program to end, the hook
@@ -49,6 +52,7 @@ void install(Backend* backend) {
   s.mouse_level = -1;
   s.abort_hook = nullptr;
   s.abort_ran = false;
+  s.backend_held = false;
   s.polls = 0;
 }
 
@@ -103,13 +107,22 @@ uint8_t key_read() {
 }
 
 TimeOfDay clock_time() {
-  Backend* b = state().backend;
-  return b != nullptr ? b->time_of_day() : TimeOfDay{};
+  const PlatformState& s = state();
+  return s.backend != nullptr && !s.backend_held ? s.backend->time_of_day()
+                                                 : TimeOfDay{};
 }
 
 CalendarDate clock_date() {
-  Backend* b = state().backend;
-  return b != nullptr ? b->date() : CalendarDate{};
+  const PlatformState& s = state();
+  return s.backend != nullptr && !s.backend_held ? s.backend->date()
+                                                 : CalendarDate{};
+}
+
+bool hold_backend(bool held) {
+  PlatformState& s = state();
+  const bool before = s.backend_held;
+  s.backend_held = held;
+  return before;
 }
 
 void console_write(std::string_view text) {

@@ -52,6 +52,13 @@ void console_write(std::string_view text);
 using AbortHookFn = void (*)();
 void set_abort_hook(AbortHookFn hook);
 
+// While held, drawing through the services reaches no backend: the clock
+// reads zero and pointer visibility changes are not passed on (allocations
+// are held apart, platform/memory.h). For checks that draw through the
+// desktop between passes and must leave the host as they found it. Returns
+// whether a hold was on before.
+bool hold_backend(bool held);
+
 // Counts of input polls, for tools and tests.
 uint64_t poll_count();
 

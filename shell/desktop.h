@@ -7,11 +7,14 @@
 #include "platform/backend.h"
 #include "screen/input.h"
 
+struct Window;
+
 struct ShellState {
   int16_t InGraphics;     // 1 while the graphics screen is open
   int16_t QuitRequested;  // set by the Exit task; never goes back to 0
   PointerState before;    // the pointer state seen at the last change
   PointerState now;       // the pointer state of the current pass
+  Window* drag_window;    // the window a move or resize drag runs on, else null
 };
 
 extern ShellState TheShell;

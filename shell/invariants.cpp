@@ -10,10 +10,12 @@
 
 #include "apps/calculator.h"
 #include "apps/clock.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "shell/desktop.h"
 #include "tasks/task.h"
+#include "wm/draw.h"
 #include "wm/stack.h"
 #include "wm/window.h"
 
@@ -308,6 +310,146 @@ void CheckShell(Report& report, const InvariantOptions& options) {
   }
 }
 
+// The rows compared: above the icon bar (a window's erase paints the bar's
+// top edge in the desktop colour, which a repaint does not) and below the
+// status line, which is painted over whatever lies under it.
+constexpr int kFirstComparedY = ICON_BAR_HEIGHT + 1;
+constexpr int kLastComparedY = 469;
+
+// Static, so the check allocates nothing: the screen as it was, and per
+// pixel the whole repaint's colour + 1 where the two differ unexplained.
+platform::Raster g_screen_before;
+uint8_t g_unexplained[platform::kScreenRows][platform::kScreenColumns];
+
+bool Inside(int x, int y, int left, int bottom, int w, int h) {
+  return left <= x && x <= left + w && bottom <= y && y <= bottom + h;
+}
+
+// The Clock paints its hands and digits from the time it reads when drawn;
+// the screen shows the time of its last drawing, a repaint the time now.
+bool ClockOwnPixel(int x, int y) {
+  const Window* clock = TheClock.window;
+  if (clock == nullptr || (clock->flags & WF_OPEN) == 0) return false;
+  if (WindowAt(static_cast<int16_t>(x), static_cast<int16_t>(y)) != clock) {
+    return false;
+  }
+  const WorkArea area = WindowWorkArea(clock);
+  return Inside(x, y, area.x, area.y, area.w, area.h);
+}
+
+// Everything a window drawing touches besides the screen, saved and put
+// back around the repaint.
+struct DrawnState {
+  int16_t current_task;
+  Event event;
+  ClockState clock;
+  CalcState calc;
+  int16_t viewport_height;
+  WindowStack stack;
+  Window windows[WINDOW_SLOTS];
+
+  void Save() {
+    current_task = TheTaskTable.CurrentTask;
+    event = SharedEvent;
+    clock = TheClock;
+    calc = TheCalc;
+    viewport_height = ViewportHeight;
+    stack = TheWindowStack;
+    for (int i = 0; i < WINDOW_SLOTS; ++i) {
+      if (stack.stack[i].window != nullptr) windows[i] = *stack.stack[i].window;
+    }
+  }
+  void Restore() const {
+    for (int i = 0; i < WINDOW_SLOTS; ++i) {
+      if (stack.stack[i].window != nullptr) *stack.stack[i].window = windows[i];
+    }
+    TheWindowStack = stack;
+    ViewportHeight = viewport_height;
+    TheCalc = calc;
+    TheClock = clock;
+    SharedEvent = event;
+    TheTaskTable.CurrentTask = current_task;
+  }
+};
+
+DrawnState g_drawn_state;
+
+// The whole repaint is drawn on the real raster after a copy of it is
+// taken, compared row by row, and the copy put back: screen, drawing state
+// and changed-row marks as they were.
+void CheckScreen(Report& report) {
+  platform::Raster& gfx = platform::gfx();
+  g_screen_before = gfx;
+  g_drawn_state.Save();
+  const bool held = platform::hold_allocations(true);
+  const bool backend_held = platform::hold_backend(true);
+  const WindowStack& stack = g_drawn_state.stack;
+
+  ScreenPaintDesktop();
+  for (int i = WINDOW_SLOTS - 1; i >= 0; --i) {
+    if (stack.stack[i].window != nullptr) WindowDraw(stack.stack[i].window);
+  }
+
+  const int first_row = SCREEN_HEIGHT - kLastComparedY;
+  const int last_row = SCREEN_HEIGHT - kFirstComparedY;
+  int unexplained = 0;
+  for (int row = first_row; row <= last_row; ++row) {
+    const uint8_t* now = g_screen_before.pixels() + row * SCREEN_WIDTH;
+    const uint8_t* whole = gfx.pixels() + row * SCREEN_WIDTH;
+    if (std::memcmp(now, whole, SCREEN_WIDTH) == 0) continue;
+    for (int column = 0; column < SCREEN_WIDTH; ++column) {
+      if (now[column] == whole[column]) continue;
+      if (ClockOwnPixel(column, SCREEN_HEIGHT - row)) continue;
+      g_unexplained[row][column] = static_cast<uint8_t>(whole[column] + 1);
+      ++unexplained;
+    }
+  }
+
+  // A window resized behind others may show its own picture over them.
+  const int counted = unexplained;
+  for (Window* resized : stack.resized_over) {
+    if (resized == nullptr || unexplained == 0) break;
+    WindowDraw(resized);
+    const WorkArea box{resized->x, resized->y, resized->w, resized->h};
+    for (int row = first_row; row <= last_row; ++row) {
+      const int y = SCREEN_HEIGHT - row;
+      if (y < box.y || y > box.y + box.h) continue;
+      const uint8_t* now = g_screen_before.pixels() + row * SCREEN_WIDTH;
+      const uint8_t* drawn = gfx.pixels() + row * SCREEN_WIDTH;
+      for (int column = box.x; column <= box.x + box.w; ++column) {
+        if (column < 0 || column >= SCREEN_WIDTH) continue;
+        if (g_unexplained[row][column] != 0 && now[column] == drawn[column]) {
+          g_unexplained[row][column] = 0;
+          --unexplained;
+        }
+      }
+    }
+  }
+
+  if (counted > 0) {
+    bool told = false;
+    for (int row = first_row; row <= last_row; ++row) {
+      for (int column = 0; column < SCREEN_WIDTH; ++column) {
+        uint8_t& mark = g_unexplained[row][column];
+        if (mark != 0 && !told) {
+          report.Fail("screen at (%d, %d) shows colour %d where a whole "
+                      "repaint of the stack gives %d (%d pixels differ)",
+                      column, SCREEN_HEIGHT - row,
+                      g_screen_before.pixel(column, row), mark - 1,
+                      unexplained);
+          told = true;
+        }
+        mark = 0;
+      }
+    }
+  }
+
+  platform::hold_backend(backend_held);
+  platform::hold_allocations(held);
+  g_drawn_state.Restore();
+  gfx = g_screen_before;
+}
+
 }  // namespace
 
 std::vector<std::string> InvariantViolations(InvariantOptions options) {
@@ -318,6 +460,12 @@ std::vector<std::string> InvariantViolations(InvariantOptions options) {
   CheckCalculator(report);
   CheckClock(report);
   CheckShell(report, options);
+  // Drawn only over a sound state: a broken record could send the repaint
+  // anywhere.
+  if (violations.empty() && options.between_passes && options.screen &&
+      TheShell.drag_window == nullptr && platform::gfx().in_graphics()) {
+    CheckScreen(report);
+  }
   return violations;
 }
 

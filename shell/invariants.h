@@ -12,6 +12,14 @@ struct InvariantOptions {
   // is the whole screen and graphics mode is on. Off for a bare test
   // fixture or after shut-down.
   bool between_passes = true;
+  // Between passes, with no drag running: the screen below the status line
+  // is what a whole repaint of the stack gives (the desktop colour, then
+  // every open window back to front). Allowed apart: a window resized
+  // behind others, over them until they are next drawn, and the Clock's own
+  // work area where it is in front (it shows the time of its last drawing).
+  // The repaint is drawn through the desktop's own operations and
+  // everything it touches is put back, so the check changes nothing.
+  bool screen = true;
 };
 
 // Every violated invariant, one line of text each; empty when all hold.

@@ -58,6 +58,7 @@ void DragWindow(Window* window, int16_t mode) {
   PointerState& now = TheShell.now;
   PointerState& before = TheShell.before;
   before = now;
+  TheShell.drag_window = window;
   do {
     MouseRead(&now);
     if (now.x != before.x || now.y != before.y) {
@@ -68,6 +69,7 @@ void DragWindow(Window* window, int16_t mode) {
     }
     before = now;
   } while ((now.buttons & BUTTON_LEFT) != 0);
+  TheShell.drag_window = nullptr;
   WindowDrawOutline(&copy);
   WindowSetGeometry(window, &copy);
 }

@@ -42,6 +42,7 @@ TEST_F(SoakTest, RandomSessionKeepsEveryInvariantAndAllocatesNothingNew) {
   StepDecoder decoder(bytes, steps);
   DrivenBackend::Checks checks;
   checks.keep_running = true;  // quitting would cut the session short
+  checks.screen_every = 4;     // the picture against a whole repaint
   DrivenBackend backend(std::ref(decoder), checks);
 
   EXPECT_EQ(RunDriven(backend), 0);

@@ -163,7 +163,7 @@ void WindowDrawOutline(Window* window) {
   PointerShow();
 }
 
-void WindowSetWorkViewport(Window* window) {
+WorkArea WindowWorkArea(const Window* window) {
   int vx = window->x + 1;
   int vy = window->y + 1;
   int vw = window->w - 2;
@@ -174,5 +174,10 @@ void WindowSetWorkViewport(Window* window) {
     vy += CELL_SIZE;
     vh -= CELL_SIZE;
   }
-  ScreenSetViewport(Narrow(vx), Narrow(vy), Narrow(vw), Narrow(vh));
+  return WorkArea{Narrow(vx), Narrow(vy), Narrow(vw), Narrow(vh)};
+}
+
+void WindowSetWorkViewport(Window* window) {
+  const WorkArea area = WindowWorkArea(window);
+  ScreenSetViewport(area.x, area.y, area.w, area.h);
 }

@@ -9,3 +9,10 @@ void WindowDraw(Window* window);
 void WindowErase(Window* window);
 void WindowDrawOutline(Window* window);
 void WindowSetWorkViewport(Window* window);
+
+// The work area (x, y, w, h) of the window, both edges included, as
+// WindowSetWorkViewport gives it to the owner.
+struct WorkArea {
+  int16_t x, y, w, h;
+};
+WorkArea WindowWorkArea(const Window* window);

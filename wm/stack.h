@@ -19,6 +19,11 @@ struct WindowStack {
   int16_t registered_count;
   WindowSlot stack[WINDOW_SLOTS];     // slot 0 is the front; no gaps
   WindowSlot registry[WINDOW_SLOTS];  // registration order
+  // Windows resized behind others and drawn over the windows in front of
+  // them, until a repaint draws those again: the one picture out of
+  // painter's order that the stack keeps (the invariant checker reads it).
+  // Filled from the front, no gaps.
+  Window* resized_over[WINDOW_SLOTS];
 };
 
 extern WindowStack TheWindowStack;

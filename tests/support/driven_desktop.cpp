@@ -206,8 +206,13 @@ void DrivenBackend::check(bool main_loop_read) {
     allocation_baseline_ = allocations - CachedImages();
   }
   last_allocations_ = static_cast<uint64_t>(allocations);
+  // The picture check draws a whole repaint: it runs with the colour scan.
+  const bool screen_check = main_loop_read && checks_.screen_every != 0 &&
+                            ++main_reads_ % checks_.screen_every == 0;
   if (checks_.invariants) {
-    std::string what = FirstInvariantViolation();
+    InvariantOptions state;
+    state.screen = false;
+    std::string what = FirstInvariantViolation(state);
     if (!what.empty()) {
       report_violation(std::move(what));
       return;
@@ -225,9 +230,9 @@ void DrivenBackend::check(bool main_loop_read) {
     report_violation(what);
     return;
   }
-  if (main_loop_read && checks_.screen_every != 0 &&
-      ++main_reads_ % checks_.screen_every == 0) {
+  if (screen_check) {
     std::string what = StrayColour();
+    if (what.empty() && checks_.invariants) what = FirstInvariantViolation();
     if (!what.empty()) report_violation(std::move(what));
   }
 }

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# End-to-end test of the repaint order in a real X window under Xvfb: four
+# windows opened from their icons, the Notepad dragged by its title down to
+# the icon bar and widened by its resize icon to the right edge. The
+# window's picture, scaled back, must equal the same session in
+# veltrin-replay, and below the status line the stack repainted whole.
+# Usage: e2e_repaint.sh VELTRIN VELTRIN_REPLAY OUTDIR
+set -euo pipefail
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 VELTRIN VELTRIN_REPLAY OUTDIR" >&2
+  exit 2
+fi
+if [ -z "${VELTRIN_E2E_IN_XVFB:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+    env VELTRIN_E2E_IN_XVFB=1 bash "$0" "$@"
+fi
+
+veltrin=$1 replay=$2 out=$3
+rm -rf "$out"
+mkdir -p "$out"
+export SDL_VIDEODRIVER=x11
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+"$veltrin" >"$out/repaint.stdout" 2>"$out/repaint.stderr" &
+pid=$!
+trap 'kill -TERM "$pid" 2>/dev/null || true' EXIT
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin$' | head -n 1)
+xdotool windowfocus --sync "$wid"
+scale=$(($(xwininfo -id "$wid" | awk '/Width:/ { print $2 }') / 640))
+sleep 0.5
+
+# The pointer at the y-up screen point (x, y), the middle of its pixel.
+point() {
+  xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) \
+    $(((480 - $2) * scale + scale / 2))
+  sleep 0.15
+}
+press() { xdotool mousedown 1; sleep 0.15; }
+release() { xdotool mouseup 1; sleep 0.15; }
+
+script="$out/repaint.replay"
+: >"$script"
+# step X Y BUTTONS: the same pointer state in the window and in the script.
+step() {
+  point "$1" "$2"
+  case $3 in
+    down) press ;;
+    up) release ;;
+  esac
+  local held=
+  [ "$3" = down ] || [ "$3" = held ] && held=" left"
+  printf 'pointer %d %d%s\nrun 100\n' "$1" "$2" "$held" >>"$script"
+}
+click() { step "$1" "$2" move; step "$1" "$2" down; step "$1" "$2" up; }
+
+# Calculator, Clock, Diary, Notepad: the Notepad in front.
+for x in 580 540 500 460; do click "$x" 25; done
+# Down to the icon bar by the title, then wider by the resize icon.
+step 320 292 move
+step 320 292 down
+step 320 200 held
+step 320 25 held
+step 320 25 up
+step 432 58 move
+step 432 58 down
+step 540 58 held
+step 639 58 held
+step 639 58 up
+step 600 300 move
+# The status screen and back repaints the stack whole, back to front.
+cat >>"$script" <<'SCRIPT'
+shot repaint
+pointer 620 25 right
+key Space
+pointer 620 25
+run 10
+shot whole
+SCRIPT
+
+timeout 60 "$replay" "$script" "$out/replay" >/dev/null || {
+  echo "FAIL: veltrin-replay failed" >&2
+  exit 1
+}
+
+# Masked: the pointer (hot spot at column 600, row 180) and the Clock's
+# hands and digits, which show the machine's time in the window.
+mask=(-fill magenta -draw 'rectangle 600,180 611,198'
+      -draw 'rectangle 541,17 639,149')
+convert "$out/replay/repaint.png" "${mask[@]}" "PNG24:$out/replay-masked.png"
+differing=unknown
+for attempt in $(seq 1 40); do
+  sleep 0.25
+  import -window "$wid" "$out/window.png"
+  convert "$out/window.png" -sample '640x480!' "${mask[@]}" \
+    "PNG24:$out/window-masked.png"
+  differing=$(compare -metric AE "$out/window-masked.png" \
+    "$out/replay-masked.png" "$out/diff.png" 2>&1 || true)
+  [ "$differing" = "0" ] && break
+done
+if [ "$differing" != "0" ]; then
+  echo "FAIL: $differing pixels differ from the replay (see $out/diff.png)" >&2
+  exit 1
+fi
+# Below the status line, which is painted over whatever lies under it.
+below=(-crop 640x469+0+11 +repage)
+convert "$out/replay/whole.png" "${mask[@]}" "${below[@]}" "PNG24:$out/whole-below.png"
+convert "$out/window-masked.png" "${below[@]}" "PNG24:$out/window-below.png"
+differing=$(compare -metric AE "$out/window-below.png" "$out/whole-below.png" \
+  "$out/whole-diff.png" 2>&1 || true)
+if [ "$differing" != "0" ]; then
+  echo "FAIL: $differing pixels differ from a whole repaint (see $out/whole-diff.png)" >&2
+  exit 1
+fi
+echo "the window shows the replay's picture, the stack repainted whole"
