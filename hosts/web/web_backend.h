@@ -1,0 +1,114 @@
+// The browser backend: the screen on a page's canvas, scaled by a whole
+// factor in device pixels, the pointer on an overlay canvas above it; Pointer
+// Events, keys, the page's scripts and layout changes queued by the page and
+// taken at the program's input polls; the browser's local clock; the console
+// in the page. The program keeps its own blocking loop: a poll gives the
+// browser control (ASYNCIFY) now and then, and rests when nothing happens.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "hosts/web/web_script.h"
+#include "platform/backend.h"
+#include "platform/frame.h"
+#include "platform/raster.h"
+#include "platform/view.h"
+
+namespace platform {
+
+class WebBackend : public Backend {
+ public:
+  // Input polls without input after which a poll rests until the next
+  // input or the next second of the clock (as the window does).
+  static constexpr uint64_t kRestPolls = 1000;
+  // A busy program still gives the browser control this often.
+  static constexpr double kSliceMs = 8.0;
+
+  WebBackend();
+
+  // Backend
+  bool open_display() override;
+  void close_display() override;
+  void wait_retrace() override;
+  bool mouse_present() override;
+  MouseReading read_mouse() override;
+  bool key_waiting() override;
+  uint8_t read_key_byte() override;
+  TimeOfDay time_of_day() override;
+  CalendarDate date() override;
+  void console_write(std::string_view text) override;
+  bool end_requested() override;
+
+  // After the program has ended: shows the farewell, waits until the page
+  // asks to start again, and puts the input state back for the next run.
+  void farewell_and_wait();
+
+ private:
+  struct PointerLook {
+    bool shown = false;
+    int16_t column = 0;
+    int16_t row = 0;
+    bool operator==(const PointerLook&) const = default;
+  };
+
+  void poll(bool pointer_read);
+  // Presents what changed, gives the browser control (for ms, or until the
+  // next page event when resting), then takes what the page queued.
+  void yield(bool rest);
+  void take_events();
+  void measure();
+  void push_keys(const uint8_t* bytes, size_t count);
+  void push_pointer(MouseReading reading);
+  void present();
+  PointerLook pointer_look() const;
+  bool picture_changed() const;
+  // Script lines that are due at this poll; finishes and reports scripts.
+  void step_script(bool pointer_read);
+  void finish_script(const std::string& error);
+
+  bool display_open_ = false;
+  PictureFit fit_;
+  int stage_w_ = kScreenColumns, stage_h_ = kScreenRows;
+
+  // Presentation: the picture in the canvas's byte order (R, G, B, A),
+  // what was last shown and whether the whole of it must be shown again.
+  std::vector<uint32_t> frame_;
+  FrameColours colours_ = {};
+  Rgb palette_[kPaletteSize] = {};
+  bool frame_valid_ = false;
+  bool force_present_ = true;
+  uint64_t presented_generation_ = ~uint64_t{0};
+  PointerLook presented_pointer_;
+
+  // Mouse: the device state and the pointer changes waiting to be read.
+  // Changes of position alone are merged; each button change is read once.
+  MouseReading mouse_;
+  std::deque<MouseReading> pointer_queue_;
+
+  // Keyboard type-ahead.
+  std::deque<uint8_t> keys_;
+
+  // Clock: fixed by a script's clock line, else the browser's.
+  bool clock_fixed_ = false;
+  TimeOfDay fixed_time_{};
+  CalendarDate fixed_date_{};
+
+  // Yielding and resting.
+  uint64_t polls_ = 0;
+  uint64_t idle_polls_ = 0;
+  double last_yield_ms_ = 0;
+  bool yield_soon_ = false;
+
+  // Scripts from the page, run one at a time.
+  std::deque<WebScriptRequest> scripts_;
+  WebScriptRun run_;
+  int run_id_ = 0;
+  bool script_active_ = false;
+
+  std::string text_;  // a page event's text, reused
+};
+
+}  // namespace platform
