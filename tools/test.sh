@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: a normal build with warnings
 # as errors, then a build under AddressSanitizer and UndefinedBehaviorSanitizer;
-# in between, each fuzz target runs for a bounded time.
+# in between, the browser host is built and tested in headless Chromium, and
+# each fuzz target runs for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
@@ -12,6 +13,10 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DVELTRIN_WERROR=ON
 cmake --build build
 (cd build && ctest --output-on-failure -j "$jobs")
+
+# The browser host: the site built with Emscripten, tested in headless
+# Chromium against the replay tool just built.
+bash tools/web.sh test
 
 # Each fuzz target for a bounded run (60 s each; VELTRIN_FUZZ_SECONDS sets it).
 bash tools/fuzz.sh

@@ -4,12 +4,14 @@
 #   bash tools/web.sh               build the site
 #   bash tools/web.sh serve [PORT]  build it, then serve it on 127.0.0.1
 #                                   (port 8000 unless given)
+#   bash tools/web.sh test          build it and run its tests in headless
+#                                   Chromium (against build/veltrin-replay)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
 
 usage() {
-  echo "usage: bash tools/web.sh [serve [PORT]]" >&2
+  echo "usage: bash tools/web.sh [serve [PORT] | test]" >&2
   exit 2
 }
 mode=build
@@ -25,6 +27,10 @@ case "${1:-}" in
       exit 2
     fi
     ;;
+  test)
+    mode=test
+    [ $# -eq 1 ] || usage
+    ;;
   *) usage ;;
 esac
 
@@ -38,6 +44,19 @@ emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DVELTRIN_WERROR=ON >/dev/null
 cmake --build build-web -j "$jobs"
 echo "Site: build-web/site/"
+
+if [ "$mode" = test ]; then
+  # The tests compare the page with the replay tool's shots of the same
+  # scripts, so the native build's replay tool comes first.
+  if [ ! -x build/veltrin-replay ]; then
+    ensure_packages "${VELTRIN_BUILD_PACKAGES[@]}"
+    cmake -S . -B build -G Ninja -DVELTRIN_WERROR=ON >/dev/null
+    cmake --build build -j "$jobs" --target veltrin-replay
+  fi
+  cd tests/web
+  npm ci --no-audit --no-fund --loglevel=error
+  exec node --test ./*.test.mjs
+fi
 
 if [ "$mode" = serve ]; then
   echo "Serving on http://127.0.0.1:$port/ (Ctrl+C stops)"

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "hosts/web/web_keys.h"
+#include "platform/paste.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 
@@ -240,6 +241,7 @@ void WebBackend::farewell_and_wait() {
   web_farewell();
   pointer_queue_.clear();
   keys_.clear();
+  text_keys_.clear();
   mouse_ = MouseReading{kScreenColumns / 2, kScreenRows / 2, 0};
   presented_pointer_ = PointerLook{};
   presented_generation_ = ~uint64_t{0};
@@ -257,6 +259,7 @@ void WebBackend::poll(bool pointer_read) {
     if (!error.empty()) finish_script(error);
   }
   if (script_active_) step_script(pointer_read);
+  if (!text_keys_.empty()) feed_text();
 
   const bool busy = script_active_ || !keys_.empty();
   if (yield_soon_) {
@@ -358,9 +361,11 @@ void WebBackend::take_events() {
         break;
       }
       case kEventText: {
-        std::vector<uint8_t> bytes(text_.size());
-        const size_t count = web_text_bytes(text_, bytes.data(), bytes.size());
-        push_keys(bytes.data(), count);
+        // Typed as a paste is: Latin-1 as itself, line ends as Enter.
+        PasteCounts counts;
+        const std::vector<uint8_t> bytes = paste_keys(text_, &counts);
+        text_keys_.insert(text_keys_.end(), bytes.begin(), bytes.end());
+        feed_text();
         break;
       }
       case kEventKeyCode: {
@@ -395,9 +400,15 @@ void WebBackend::measure() {
 
 void WebBackend::push_keys(const uint8_t* bytes, size_t count) {
   // A full type-ahead drops the key whole, as a PC keyboard buffer does.
-  constexpr size_t kKeyCapacity = 4096;
   if (count == 0 || keys_.size() + count > kKeyCapacity) return;
   keys_.insert(keys_.end(), bytes, bytes + count);
+}
+
+void WebBackend::feed_text() {
+  while (!text_keys_.empty() && keys_.size() < kKeyCapacity) {
+    keys_.push_back(text_keys_.front());
+    text_keys_.pop_front();
+  }
 }
 
 void WebBackend::push_pointer(MouseReading reading) {

@@ -26,6 +26,8 @@ class WebBackend : public Backend {
   static constexpr uint64_t kRestPolls = 1000;
   // A busy program still gives the browser control this often.
   static constexpr double kSliceMs = 8.0;
+  // Bytes the type-ahead holds.
+  static constexpr size_t kKeyCapacity = 4096;
 
   WebBackend();
 
@@ -37,6 +39,7 @@ class WebBackend : public Backend {
   MouseReading read_mouse() override;
   bool key_waiting() override;
   uint8_t read_key_byte() override;
+  size_t key_bytes_buffered() override { return keys_.size(); }
   TimeOfDay time_of_day() override;
   CalendarDate date() override;
   void console_write(std::string_view text) override;
@@ -61,6 +64,7 @@ class WebBackend : public Backend {
   void take_events();
   void measure();
   void push_keys(const uint8_t* bytes, size_t count);
+  void feed_text();
   void push_pointer(MouseReading reading);
   void present();
   PointerLook pointer_look() const;
@@ -88,8 +92,9 @@ class WebBackend : public Backend {
   MouseReading mouse_;
   std::deque<MouseReading> pointer_queue_;
 
-  // Keyboard type-ahead.
+  // Keyboard type-ahead, and typed text waiting for room in it.
   std::deque<uint8_t> keys_;
+  std::deque<uint8_t> text_keys_;
 
   // Clock: fixed by a script's clock line, else the browser's.
   bool clock_fixed_ = false;

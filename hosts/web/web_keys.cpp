@@ -190,17 +190,4 @@ KeyBytes translate_web_key(std::string_view code, std::string_view key,
   return KeyBytes{1, {static_cast<uint8_t>(typed), 0}};
 }
 
-size_t web_text_bytes(std::string_view utf8, uint8_t* out, size_t capacity) {
-  size_t written = 0;
-  size_t at = 0;
-  while (at < utf8.size()) {
-    uint32_t code = 0;
-    if (!NextCharacter(utf8, &at, &code)) continue;
-    if (TypedLatin1(code) && written < capacity) {
-      out[written++] = static_cast<uint8_t>(code);
-    }
-  }
-  return written;
-}
-
 }  // namespace platform

@@ -1,6 +1,6 @@
 // Key translation for the browser: a KeyboardEvent's code (the key's place),
 // key (what it types) and modifiers into the bytes a PC keyboard delivers,
-// through the shared table of key names; typed text into Latin-1 bytes.
+// through the shared table of key names.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +21,5 @@ inline constexpr uint32_t kWebAltGraph = 16;
 // The bytes one key press gives; count 0 when it gives nothing here.
 KeyBytes translate_web_key(std::string_view code, std::string_view key,
                            uint32_t modifiers);
-
-// Typed text (UTF-8) as Latin-1 bytes into out; characters outside
-// Latin-1 and control characters are dropped. Returns the bytes written.
-size_t web_text_bytes(std::string_view utf8, uint8_t* out, size_t capacity);
 
 }  // namespace platform
