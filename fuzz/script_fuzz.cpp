@@ -1,7 +1,8 @@
 // Fuzz target: the replay script parser. Every input either parses into
 // lines that the backend can carry out as they stand (pointer on the
-// screen, known buttons, a real time and date, a safe shot name) or is
-// refused with one line "SCRIPT:LINE: what is wrong" naming a line of it.
+// screen, known buttons, extended keys whole, a real time and date, times
+// that never go back, a safe shot name) or is refused with one line
+// "SCRIPT:LINE: what is wrong" naming a line of it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -63,7 +64,8 @@ void CheckRefusal(std::string_view message, size_t lines) {
 }
 
 void CheckScript(const platform::Script& script, size_t lines) {
-  int previous = 0;
+  int64_t previous = 0;
+  uint64_t last_at = 0;
   for (const platform::ScriptLine& line : script.lines) {
     if (line.line_number <= previous ||
         static_cast<size_t>(line.line_number) > lines) {
@@ -83,6 +85,20 @@ void CheckScript(const platform::Script& script, size_t lines) {
         if (line.bytes.empty()) {
           Fail("key line with no bytes", std::to_string(line.line_number));
         }
+        // An extended key's 0 always has its code on the same line.
+        for (size_t i = 0; i < line.bytes.size(); ++i) {
+          if (line.bytes[i] != 0) continue;
+          if (++i == line.bytes.size()) {
+            Fail("key line ending in a lone 0",
+                 std::to_string(line.line_number));
+          }
+        }
+        break;
+      case Kind::kAt:
+        if (line.count < last_at) {
+          Fail("at time going back", std::to_string(line.line_number));
+        }
+        last_at = line.count;
         break;
       case Kind::kClock:
         if (line.time.hour > 23 || line.time.minute > 59 ||

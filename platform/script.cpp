@@ -1,5 +1,6 @@
-// Parses a replay script. The whole text is checked before anything runs,
-// and the first malformed line is reported as "SCRIPT:LINE: what is wrong".
+// Parses a replay script line by line. A host checks the whole text before
+// anything runs, and the first malformed line is reported as
+// "SCRIPT:LINE: what is wrong".
 //
 // Comments: a '#' at the start of a line or right after a space or tab
 // starts a comment that runs to the end of the line; elsewhere it is an
@@ -7,8 +8,11 @@
 // first space is typed, '#' included. The `#` key itself is `key byte:35`.
 #include "platform/script.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -144,6 +148,17 @@ void ParseKeys(const std::vector<std::string_view>& words, ScriptLine& line) {
     if (!key) throw ParseError{"unknown key " + Quote(words[i])};
     line.bytes.insert(line.bytes.end(), key->bytes, key->bytes + key->count);
   }
+  // A keyboard delivers an extended key as 0 and its code together; a 0
+  // left waiting at the end of a line would be read with no code after it.
+  for (size_t i = 0; i < line.bytes.size(); ++i) {
+    if (line.bytes[i] != 0) continue;
+    if (i + 1 == line.bytes.size()) {
+      throw ParseError{"byte:0 starts an extended key and needs its code "
+                       "after it on the same line (key byte:0 byte:59 is "
+                       "F1)"};
+    }
+    ++i;  // the code, whatever its value
+  }
 }
 
 // Decodes UTF-8 strictly (no overlong forms, no surrogates) and keeps only
@@ -200,6 +215,17 @@ void ParseRun(const std::vector<std::string_view>& words, ScriptLine& line) {
   if (!count) throw ParseError{"bad poll count " + Quote(words[1])};
   line.kind = ScriptLine::Kind::kRun;
   line.count = *count;
+}
+
+void ParseAt(const std::vector<std::string_view>& words, ScriptLine& line) {
+  if (words.size() != 2) throw ParseError{"at needs MILLISECONDS"};
+  const auto ms = ParseInteger<uint64_t>(words[1]);
+  if (!ms) {
+    throw ParseError{"bad time " + Quote(words[1]) +
+                     " (whole milliseconds since the start)"};
+  }
+  line.kind = ScriptLine::Kind::kAt;
+  line.count = *ms;
 }
 
 // Exactly `digits` decimal digits.
@@ -314,40 +340,285 @@ bool ParseLine(std::string_view text, ScriptLine& line) {
     ParseClock(words, line);
   } else if (words[0] == "shot") {
     ParseShot(words, line);
+  } else if (words[0] == "at") {
+    ParseAt(words, line);
   } else {
     throw ParseError{"unknown command " + Quote(words[0])};
   }
   return true;
 }
 
+// Empties a line for reuse, keeping its buffers.
+void Clear(ScriptLine& line) {
+  line.kind = ScriptLine::Kind::kRun;
+  line.x = 0;
+  line.y = 0;
+  line.device_buttons = 0;
+  line.bytes.clear();
+  line.count = 0;
+  line.time = TimeOfDay{};
+  line.date = CalendarDate{};
+  line.has_date = false;
+  line.name.clear();
+}
+
+constexpr size_t kReadChunk = size_t{64} << 10;
+
 }  // namespace
+
+ScriptReader::ScriptReader(std::string_view text, std::string_view name)
+    : name_(name), text_(text) {}
+
+std::unique_ptr<ScriptReader> ScriptReader::open_file(const std::string& path,
+                                                      std::string* error,
+                                                      std::string_view name) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = "cannot read " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  auto reader = std::make_unique<ScriptReader>(
+      std::string_view{}, name.empty() ? std::string_view(path) : name);
+  reader->file_ = file;
+  return reader;
+}
+
+ScriptReader::~ScriptReader() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool ScriptReader::fill() {
+  buffer_.clear();
+  buffer_at_ = 0;
+  if (file_done_) return false;
+  // Never read past the limit, so what was checked is all that runs.
+  const uint64_t in_buffers = consumed_;
+  if (in_buffers >= limit_) {
+    file_done_ = true;
+    return false;
+  }
+  const size_t want = static_cast<size_t>(
+      std::min<uint64_t>(kReadChunk, limit_ - in_buffers));
+  buffer_.resize(want);
+  errno = 0;
+  const size_t got = std::fread(buffer_.data(), 1, want, file_);
+  buffer_.resize(got);
+  if (got == 0) {
+    file_done_ = true;
+    if (std::ferror(file_) != 0) {
+      error_ = "cannot read " + name_ + ": " +
+               std::strerror(errno != 0 ? errno : EIO);
+      failed_ = true;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool ScriptReader::read_raw(bool* had_break) {
+  *had_break = false;
+  line_.clear();
+  bool any = false;
+  while (true) {
+    if (buffer_at_ == buffer_.size() && !fill()) break;
+    any = true;
+    const char* start = buffer_.data() + buffer_at_;
+    const size_t left = buffer_.size() - buffer_at_;
+    const void* newline = std::memchr(start, '\n', left);
+    const size_t take =
+        newline != nullptr ? static_cast<size_t>(
+                                 static_cast<const char*>(newline) - start)
+                           : left;
+    // Keep one byte past the longest line, enough to refuse it.
+    const size_t room = kMaxLineBytes + 1 - std::min(line_.size(),
+                                                     kMaxLineBytes + 1);
+    line_.append(start, std::min(take, room));
+    buffer_at_ += take;
+    consumed_ += take;
+    if (newline != nullptr) {
+      ++buffer_at_;
+      ++consumed_;
+      *had_break = true;
+      return true;
+    }
+  }
+  return any && !failed_;
+}
+
+bool ScriptReader::next(ScriptLine& line) {
+  while (!failed_) {
+    const uint64_t before = consumed_;
+    std::string_view raw;
+    bool had_break = false;
+    if (file_ != nullptr) {
+      if (!read_raw(&had_break)) return false;
+      raw = line_;
+    } else {
+      const uint64_t end = std::min<uint64_t>(text_.size(), limit_);
+      if (consumed_ >= end) return false;
+      const size_t from = static_cast<size_t>(consumed_);
+      const size_t newline = text_.find('\n', from);
+      if (newline == std::string_view::npos || newline >= end) {
+        raw = text_.substr(from, static_cast<size_t>(end) - from);
+        consumed_ = end;
+      } else {
+        raw = text_.substr(from, newline - from);
+        consumed_ = newline + 1;
+        had_break = true;
+      }
+    }
+    if (!had_break && drop_unfinished_) {
+      consumed_ = before;
+      return false;
+    }
+    ++line_number_;
+    // A byte-order mark is not part of the first command.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (line_number_ == 1 && raw.substr(0, kBom.size()) == kBom) {
+      raw.remove_prefix(kBom.size());
+    }
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+
+    Clear(line);
+    line.line_number = line_number_;
+    try {
+      if (!ParseLine(raw, line)) continue;
+      if (line.kind == ScriptLine::Kind::kAt) {
+        if (at_seen_ && line.count < last_at_ms_) {
+          throw ParseError{"at " + std::to_string(line.count) +
+                           " is earlier than the at " +
+                           std::to_string(last_at_ms_) + " before it"};
+        }
+        at_seen_ = true;
+        last_at_ms_ = line.count;
+      }
+    } catch (const ParseError& problem) {
+      error_ = name_ + ":" + std::to_string(line_number_) + ": " +
+               problem.what;
+      failed_ = true;
+      return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+ScriptCheck check_script(ScriptReader& reader) {
+  ScriptCheck check;
+  ScriptLine line;
+  while (reader.next(line)) {
+    ++check.commands;
+    uint64_t polls = 1;
+    if (line.kind == ScriptLine::Kind::kRun) polls = line.count;
+    if (line.kind == ScriptLine::Kind::kAt) polls = 0;
+    check.polls = polls > UINT64_MAX - check.polls ? UINT64_MAX
+                                                   : check.polls + polls;
+  }
+  check.error = reader.error();
+  check.bytes = reader.bytes_read();
+  check.lines = reader.lines_read();
+  check.last_at_ms = reader.last_at_ms();
+  return check;
+}
+
+ScriptCheck check_script_file(const std::string& path, std::string_view name,
+                              bool drop_unfinished_last_line) {
+  std::string error;
+  std::unique_ptr<ScriptReader> reader =
+      ScriptReader::open_file(path, &error, name);
+  if (!reader) {
+    ScriptCheck check;
+    check.error = error;
+    return check;
+  }
+  if (drop_unfinished_last_line) reader->drop_unfinished_last_line();
+  return check_script(*reader);
+}
+
+ScriptStepper::ScriptStepper(ScriptSource& source) : source_(source) {}
+
+bool ScriptStepper::settle() {
+  while (!loaded_) {
+    if (ended_) return false;
+    if (!source_.next(line_)) {
+      ended_ = true;
+      return false;
+    }
+    line_number_ = line_.line_number;
+    if (line_.kind == ScriptLine::Kind::kAt) {
+      due_ms_ = line_.count;
+    } else if (line_.kind != ScriptLine::Kind::kRun || line_.count != 0) {
+      loaded_ = true;
+    }
+  }
+  return true;
+}
+
+const ScriptLine* ScriptStepper::step(bool pointer_read) {
+  if (!settle()) {
+    ran_out_ = true;
+    return nullptr;
+  }
+  switch (line_.kind) {
+    case ScriptLine::Kind::kPointer:
+      if (!pointer_read) return nullptr;  // waits for the next pointer read
+      break;
+    case ScriptLine::Kind::kRun:
+      if (!run_active_) {
+        run_active_ = true;
+        run_left_ = line_.count;
+      }
+      if (--run_left_ == 0) {
+        run_active_ = false;
+        loaded_ = false;
+      }
+      return nullptr;
+    default:
+      break;
+  }
+  loaded_ = false;
+  return &line_;
+}
+
+uint64_t ScriptStepper::due_ms() {
+  settle();
+  return due_ms_;
+}
+
+const ScriptLine* ScriptStepper::pending() {
+  return settle() ? &line_ : nullptr;
+}
+
+uint64_t ScriptStepper::count_left() {
+  uint64_t left = 0;
+  if (settle()) {
+    ++left;
+    loaded_ = false;
+  }
+  ScriptLine line;
+  while (source_.next(line)) {
+    if (line.kind == ScriptLine::Kind::kAt) continue;
+    if (line.kind == ScriptLine::Kind::kRun && line.count == 0) continue;
+    ++left;
+  }
+  ended_ = true;
+  return left;
+}
+
+bool ScriptLines::next(ScriptLine& line) {
+  if (next_ >= script_.lines.size()) return false;
+  line = script_.lines[next_++];
+  return true;
+}
 
 std::variant<Script, std::string> parse_script(std::string_view text,
                                                std::string_view script_name) {
   Script script;
   script.name = std::string(script_name);
-  // A byte-order mark is not part of the first command.
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
-
-  int number = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    ++number;
-    size_t newline = text.find('\n', at);
-    if (newline == std::string_view::npos) newline = text.size();
-    std::string_view raw = text.substr(at, newline - at);
-    at = newline + 1;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-
-    ScriptLine line;
-    line.line_number = number;
-    try {
-      if (ParseLine(raw, line)) script.lines.push_back(std::move(line));
-    } catch (const ParseError& error) {
-      return script.name + ":" + std::to_string(number) + ": " + error.what;
-    }
-  }
+  ScriptReader reader(text, script_name);
+  ScriptLine line;
+  while (reader.next(line)) script.lines.push_back(line);
+  if (!reader.error().empty()) return reader.error();
   return script;
 }
 

@@ -227,6 +227,43 @@ TEST_F(ReplayTool, MalformedScriptRunsNothing) {
   EXPECT_FALSE(fs::exists(out));
 }
 
+TEST_F(ReplayTool, AtLinesLeaveEveryFileAsItWas) {
+  const std::string plain =
+      "clock 10:00:00\npointer 560 25 left\npointer 560 25\nrun 50\n"
+      "pointer 300 275 left\npointer 300 275\nkey 1 + 2 =\nrun 8\n"
+      "shot one\npointer 200 100\nrun 30\nshot two\n";
+  std::string timed;
+  uint64_t ms = 0;
+  for (size_t at = 0; at < plain.size();) {
+    const size_t end = plain.find('\n', at) + 1;
+    timed += "at " + std::to_string(ms) + "\n" + plain.substr(at, end - at);
+    ms += 333;
+    at = end;
+  }
+  const fs::path a = dir_ / "plain", b = dir_ / "timed";
+  ASSERT_EQ(Run({Script(plain, "plain.txt"), a.string()}).status, 0);
+  ASSERT_EQ(Run({Script(timed, "timed.txt"), b.string()}).status, 0);
+  for (const char* name : {"console.txt", "one.png", "two.png"}) {
+    EXPECT_TRUE(ReadBytes(a / name) == ReadBytes(b / name)) << name;
+  }
+  EXPECT_FALSE(ReadBytes(a / "one.png") == ReadBytes(a / "two.png"));
+}
+
+TEST_F(ReplayTool, ALateMalformedLineInALongScriptRunsNothing) {
+  // Far past the first read of the file, so the whole of it is checked
+  // before the first line runs.
+  std::string text = "shot early\n";
+  for (int i = 0; i < 100000; ++i) text += "at " + std::to_string(i) + "\nrun 1\n";
+  text += "at 5\n";
+  const fs::path out = dir_ / "out";
+  const std::string script = Script(text);
+  const ToolRun run = Run({script, out.string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            script + ":200002: at 5 is earlier than the at 99999 before it\n");
+  EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_F(ReplayTool, UsageErrorsExit2) {
   const std::string s = Script("run 1\n");
   const std::string o = (dir_ / "out").string();
@@ -331,7 +368,8 @@ TEST_F(ReplayTool, StalledScriptExits3) {
   const std::string s = Script("pointer 620 25 right\n# waiting\npointer 1 1\n");
   const ToolRun run = Run({s, out.string()});
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.err, s + ":3: stalled\n");
+  EXPECT_EQ(run.err, s + ":3: stalled: the program is waiting for a key at "
+                     "this line\n");
   EXPECT_EQ(ReadBytes(out / "console.txt"), "Veltrin starting...");
 }
 

@@ -8,6 +8,10 @@
 #include "hosts/headless/headless_backend.h"
 #include "platform/platform.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,6 +99,39 @@ TEST(Script, KeyAndTextLinesGiveKeyboardBytes) {
     EXPECT_EQ(line.kind, Kind::kKeys) << c.line;
     EXPECT_EQ(line.bytes, c.bytes) << c.line;
   }
+}
+
+TEST(Script, ExtendedKeysTakeTheirCodeFromTheSameLine) {
+  struct Case {
+    const char* line;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"key byte:0 byte:59", {0, 59}},
+      // The byte after a 0 is its code whatever it is, 0 included.
+      {"key byte:0 byte:0", {0, 0}},
+      {"key byte:0 A", {0, 'A'}},
+      // The 0 takes F1's own 0 as its code; 0x3B is then a plain ";".
+      {"key byte:0 F1", {0, 0, 0x3B}},
+      {"key F1 byte:0 byte:0x48 Up", {0, 0x3B, 0, 0x48, 0, 0x48}},
+  };
+  for (const Case& c : cases) {
+    const ScriptLine line = One(c.line);
+    EXPECT_EQ(line.kind, Kind::kKeys) << c.line;
+    EXPECT_EQ(line.bytes, c.bytes) << c.line;
+  }
+}
+
+TEST(Script, AtLinesGiveMillisecondsThatNeverDecrease) {
+  const Script script = Parse("at 0\nat 0\nrun 1\nat 1500\nat 18446744073709551615");
+  ASSERT_EQ(script.lines.size(), 5u);
+  EXPECT_EQ(script.lines[0].kind, Kind::kAt);
+  EXPECT_EQ(script.lines[0].count, 0u);
+  EXPECT_EQ(script.lines[1].count, 0u);
+  EXPECT_EQ(script.lines[3].kind, Kind::kAt);
+  EXPECT_EQ(script.lines[3].count, 1500u);
+  EXPECT_EQ(script.lines[4].count, UINT64_MAX);
+  EXPECT_EQ(One("  at 7 # seven").count, 7u);
 }
 
 TEST(Script, RunClockAndShotLines) {
@@ -238,6 +275,31 @@ TEST(Script, MalformedLinesAreReportedExactly) {
       {std::string("key a\0b", 7), "dir/s.txt:1: NUL byte in line"},
       {std::string("text \0", 6), "dir/s.txt:1: NUL byte in line"},
       {"run 1\n" + std::string(5000, ' '), "dir/s.txt:2: line too long"},
+      {"at", "dir/s.txt:1: at needs MILLISECONDS"},
+      {"at 1 2", "dir/s.txt:1: at needs MILLISECONDS"},
+      {"at -5", "dir/s.txt:1: bad time \"-5\" (whole milliseconds since the "
+                "start)"},
+      {"at 1.5", "dir/s.txt:1: bad time \"1.5\" (whole milliseconds since "
+                 "the start)"},
+      {"at 12:00", "dir/s.txt:1: bad time \"12:00\" (whole milliseconds "
+                   "since the start)"},
+      {"at 18446744073709551616", "dir/s.txt:1: bad time "
+                                  "\"18446744073709551616\" (whole "
+                                  "milliseconds since the start)"},
+      // Times never go back, however far apart the lines.
+      {"at 10\nrun 5\nat 10\n# later\nat 9",
+       "dir/s.txt:5: at 9 is earlier than the at 10 before it"},
+      // An extended key's 0 has its code on its own line, or the keyboard
+      // would hand the program a 0 with nothing after it.
+      {"key byte:0", "dir/s.txt:1: byte:0 starts an extended key and needs "
+                     "its code after it on the same line (key byte:0 byte:59 "
+                     "is F1)"},
+      {"key F1 A byte:0\nkey byte:59",
+       "dir/s.txt:1: byte:0 starts an extended key and needs its code after "
+       "it on the same line (key byte:0 byte:59 is F1)"},
+      {"key byte:0 byte:0 byte:0x00",
+       "dir/s.txt:1: byte:0 starts an extended key and needs its code after "
+       "it on the same line (key byte:0 byte:59 is F1)"},
       // The whole script is checked: a late error still refuses it.
       {"run 1\nrun 2\n\nbogus\nrun 3", "dir/s.txt:4: unknown command "
                                        "\"bogus\""},
@@ -350,7 +412,8 @@ TEST(ScriptRun, StallsWithoutPointerReads) {
   backend.read_mouse();  // a pointer read starts the count again
   for (int i = 0; i < 4; ++i) backend.key_waiting();
   EXPECT_THROW(backend.key_waiting(), platform::ScriptAborted);
-  EXPECT_EQ(backend.error(), "s:2: stalled");
+  EXPECT_EQ(backend.error(),
+            "s:2: stalled: the program is waiting for a key at this line");
   EXPECT_EQ(backend.error_status(), 3);
 
   // A pointer line waiting at key polls stalls on its own line.
@@ -358,7 +421,8 @@ TEST(ScriptRun, StallsWithoutPointerReads) {
   waiting.read_mouse();
   for (int i = 0; i < 4; ++i) waiting.key_waiting();
   EXPECT_THROW(waiting.key_waiting(), platform::ScriptAborted);
-  EXPECT_EQ(waiting.error(), "s:2: stalled");
+  EXPECT_EQ(waiting.error(),
+            "s:2: stalled: the program is waiting for a key at this line");
 }
 
 TEST(ScriptRun, ShotsKeepTheScreenAndReportWriteFailures) {
@@ -415,6 +479,148 @@ TEST(ScriptRun, WithoutAScriptPollsOnlyAnswer) {
   HeadlessBackend bare(Script{}, options);
   EXPECT_FALSE(bare.mouse_present());
   EXPECT_FALSE(bare.open_display());
+}
+
+}  // namespace
+
+// Streaming a script: from a file in chunks, in two passes, and stepping it
+// at polls the way any host does.
+namespace {
+
+using platform::ScriptReader;
+using platform::ScriptStepper;
+
+std::string TempScript(const std::string& name, const std::string& text) {
+  const std::filesystem::path dir =
+      std::filesystem::path(VELTRIN_TEST_OUTPUT_DIR) / "script_stream";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / name).string();
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// What a reader yields, one entry per command: "LINE:KIND:COUNT".
+std::vector<std::string> Read(ScriptReader& reader) {
+  std::vector<std::string> got;
+  ScriptLine line;
+  while (reader.next(line)) {
+    got.push_back(std::to_string(line.line_number) + ":" +
+                  std::to_string(static_cast<int>(line.kind)) + ":" +
+                  std::to_string(line.kind == Kind::kKeys ? line.bytes.size()
+                                                          : line.count));
+  }
+  return got;
+}
+
+TEST(ScriptStream, AFileReadsAsItsTextDoesAcrossChunks) {
+  // Lines that straddle the reader's 64 KiB chunks, a long text line, a
+  // byte-order mark and CRLF breaks.
+  std::string text = "\xEF\xBB\xBFrun 1\r\n";
+  for (int i = 0; i < 30000; ++i) {
+    text += i % 7 == 0 ? "text " + std::string(static_cast<size_t>(i % 4000) + 1, 'x') + "\n"
+                       : "run " + std::to_string(i) + "\n";
+  }
+  text += "at 5\nshot end";  // no final line break
+  const std::string path = TempScript("chunks.txt", text);
+  std::string error;
+  auto file = ScriptReader::open_file(path, &error);
+  ASSERT_TRUE(file) << error;
+  ScriptReader memory(text, path);
+  const std::vector<std::string> from_file = Read(*file);
+  EXPECT_EQ(file->error(), "");
+  EXPECT_EQ(from_file, Read(memory));
+  EXPECT_EQ(from_file.size(), 30003u);
+  EXPECT_EQ(file->bytes_read(), text.size());
+  EXPECT_EQ(file->last_at_ms(), 5u);
+
+  // A long line is refused in a file as in memory, with its number.
+  const std::string long_line = TempScript(
+      "long.txt", "run 1\n" + std::string(200000, 'y') + "\nrun 2\n");
+  auto bad = ScriptReader::open_file(long_line, &error, "named");
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(Read(*bad).size(), 1u);
+  EXPECT_EQ(bad->error(), "named:2: line too long");
+
+  EXPECT_FALSE(ScriptReader::open_file(path + ".missing", &error));
+  EXPECT_EQ(error, "cannot read " + path + ".missing: No such file or directory");
+}
+
+TEST(ScriptStream, CheckThenRunExactlyTheBytesChecked) {
+  const std::string path =
+      TempScript("grow.txt", "# header\nrun 3\nkey a\nat 20\nat 20\nrun 0\n");
+  const platform::ScriptCheck check = platform::check_script_file(path);
+  EXPECT_EQ(check.error, "");
+  EXPECT_EQ(check.lines, 6);
+  EXPECT_EQ(check.commands, 5u);
+  EXPECT_EQ(check.polls, 4u);
+  EXPECT_EQ(check.last_at_ms, 20u);
+  // The file grows (a recording still being written) and even goes bad
+  // after the check: the second pass stops where the first one did.
+  std::ofstream(path, std::ios::binary | std::ios::app) << "key b\nbogus\n";
+  std::string error;
+  auto reader = ScriptReader::open_file(path, &error);
+  ASSERT_TRUE(reader);
+  reader->limit_bytes(check.bytes);
+  EXPECT_EQ(Read(*reader).size(), 5u);
+  EXPECT_EQ(reader->error(), "");
+
+  EXPECT_EQ(platform::check_script_file(path).error, path + ":8: unknown command \"bogus\"");
+  EXPECT_EQ(platform::check_script_file(path + ".none", "x").error,
+            "cannot read " + path + ".none: No such file or directory");
+}
+
+TEST(ScriptStream, AnUnfinishedLastLineCanBeLeftOut) {
+  // What a killed recorder leaves: its last line cut short.
+  const std::string path = TempScript("cut.txt", "run 2\nkey a\npointer 1");
+  EXPECT_EQ(platform::check_script_file(path).error,
+            path + ":3: pointer needs X Y [BUTTONS]");
+  const platform::ScriptCheck kept = platform::check_script_file(path, {}, true);
+  EXPECT_EQ(kept.error, "");
+  EXPECT_EQ(kept.commands, 2u);
+  EXPECT_EQ(kept.bytes, 12u);
+}
+
+TEST(ScriptStream, TheStepperSkipsAtAndRunZeroAndKnowsWhatIsDue) {
+  ScriptReader reader("at 100\nkey a\nrun 0\nat 250\nrun 2\nat 900\npointer 5 6\nshot s", "s");
+  ScriptStepper stepper(reader);
+  EXPECT_EQ(stepper.due_ms(), 100u);       // looking ahead takes no poll
+  ASSERT_NE(stepper.pending(), nullptr);
+  EXPECT_EQ(stepper.pending()->kind, Kind::kKeys);
+  EXPECT_EQ(stepper.line_number(), 2);
+  const ScriptLine* keys = stepper.step(false);  // poll 1
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->bytes, std::vector<uint8_t>{'a'});
+  EXPECT_EQ(stepper.due_ms(), 250u);
+  EXPECT_EQ(stepper.step(true), nullptr);   // poll 2: run 2
+  EXPECT_EQ(stepper.step(false), nullptr);  // poll 3
+  EXPECT_FALSE(stepper.finished());
+  EXPECT_EQ(stepper.due_ms(), 900u);
+  EXPECT_EQ(stepper.step(false), nullptr);  // a pointer line waits...
+  const ScriptLine* pointer = stepper.step(true);  // ...for a pointer read
+  ASSERT_NE(pointer, nullptr);
+  EXPECT_EQ(pointer->x, 5);
+  EXPECT_EQ(stepper.count_left(), 1u);  // the shot
+  EXPECT_EQ(stepper.step(true), nullptr);
+  EXPECT_TRUE(stepper.finished());
+  EXPECT_EQ(stepper.error(), "");
+}
+
+TEST(ScriptStream, AtLinesTakeNoPoll) {
+  const std::string plain =
+      "pointer 560 25 left\npointer 560 25\nrun 40\nkey 7 +\nrun 3\nshot a\n";
+  const std::string timed =
+      "at 0\npointer 560 25 left\nat 16\npointer 560 25\nat 40\nrun 40\n"
+      "at 900\nat 900\nkey 7 +\nrun 3\nat 5000\nshot a\nat 99999\n";
+  // 47 polls for the lines, and the script has run out at the next one.
+  for (const std::string* text : {&plain, &timed}) {
+    HeadlessBackend backend = Backend(*text);
+    int polls = 0;
+    while (!backend.end_requested()) {
+      backend.read_mouse();
+      ++polls;
+    }
+    EXPECT_EQ(polls, 48) << *text;
+  }
 }
 
 }  // namespace

@@ -29,8 +29,14 @@ MouseReading DeviceReading(int x, int y_up, uint16_t device_buttons) {
 HeadlessBackend::HeadlessBackend() = default;
 
 HeadlessBackend::HeadlessBackend(Script script, Options options)
-    : script_(std::move(script)), options_(std::move(options)),
-      scripted_(true) {}
+    : HeadlessBackend(std::make_unique<ScriptLines>(std::move(script)),
+                      std::move(options)) {}
+
+HeadlessBackend::HeadlessBackend(std::unique_ptr<ScriptSource> source,
+                                 Options options)
+    : source_(std::move(source)),
+      stepper_(std::make_unique<ScriptStepper>(*source_)),
+      options_(std::move(options)) {}
 
 bool HeadlessBackend::open_display() {
   if (options_.no_display) return false;
@@ -82,65 +88,54 @@ void HeadlessBackend::set_clock(TimeOfDay time, CalendarDate date) {
 void HeadlessBackend::request_end() { end_ = true; }
 
 void HeadlessBackend::poll(bool pointer_read) {
-  if (!scripted_) return;
+  if (!stepper_) return;
   polls_since_pointer_ = pointer_read ? 0 : polls_since_pointer_ + 1;
   if (polls_since_pointer_ >= options_.stall_polls) {
-    const std::vector<ScriptLine>& lines = script_.lines;
-    int line = 0;
-    if (next_line_ < lines.size()) {
-      line = lines[next_line_].line_number;
-    } else if (!lines.empty()) {
-      line = lines.back().line_number;
-    }
-    fail(script_.name + ":" + std::to_string(line) + ": stalled", 3);
+    // Only the status screen polls the keyboard alone for this long.
+    stepper_->pending();
+    fail(stepper_->name() + ":" + std::to_string(stepper_->line_number()) +
+             ": stalled: the program is waiting for a key at this line",
+         3);
   }
 
-  // `run 0` lines take no poll; skip them so the next line gets this one.
-  while (next_line_ < script_.lines.size() && !run_active_ &&
-         script_.lines[next_line_].kind == ScriptLine::Kind::kRun &&
-         script_.lines[next_line_].count == 0) {
-    ++next_line_;
-  }
-  if (next_line_ >= script_.lines.size()) {
-    end_ = true;
+  const ScriptLine* line = stepper_->step(pointer_read);
+  if (line == nullptr) {
+    if (stepper_->finished()) {
+      if (!stepper_->error().empty()) fail(stepper_->error(), 2);
+      end_ = true;
+    }
     return;
   }
-  const ScriptLine& line = script_.lines[next_line_];
-  switch (line.kind) {
+  switch (line->kind) {
     case ScriptLine::Kind::kPointer:
-      if (!pointer_read) return;  // waits for the next pointer read
-      mouse_ = DeviceReading(line.x, line.y, line.device_buttons);
+      mouse_ = DeviceReading(line->x, line->y, line->device_buttons);
       break;
     case ScriptLine::Kind::kKeys:
-      push_key_bytes(line.bytes);
-      break;
-    case ScriptLine::Kind::kRun:
-      if (!run_active_) {
-        run_active_ = true;
-        run_left_ = line.count;
-      }
-      if (--run_left_ != 0) return;
-      run_active_ = false;
+      push_key_bytes(line->bytes);
       break;
     case ScriptLine::Kind::kClock:
-      time_ = line.time;
-      if (line.has_date) date_ = line.date;
+      time_ = line->time;
+      if (line->has_date) date_ = line->date;
       break;
     case ScriptLine::Kind::kShot:
-      take_shot(line.name);
+      take_shot(line->name);
       break;
+    case ScriptLine::Kind::kRun:
+    case ScriptLine::Kind::kAt:
+      break;  // the stepper keeps these itself
   }
-  ++next_line_;
 }
 
 void HeadlessBackend::take_shot(const std::string& name) {
   const Raster& screen = gfx();
-  Shot shot;
-  shot.name = name;
-  shot.pixels.assign(screen.pixels(),
-                     screen.pixels() + kScreenRows * kScreenColumns);
-  std::memcpy(shot.palette, screen.palette(), sizeof shot.palette);
-  shots_.push_back(std::move(shot));
+  if (options_.keep_shots) {
+    Shot shot;
+    shot.name = name;
+    shot.pixels.assign(screen.pixels(),
+                       screen.pixels() + kScreenRows * kScreenColumns);
+    std::memcpy(shot.palette, screen.palette(), sizeof shot.palette);
+    shots_.push_back(std::move(shot));
+  }
   if (options_.shot_dir.empty()) return;
 
   std::string path = options_.shot_dir;

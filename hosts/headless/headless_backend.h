@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,15 @@ class HeadlessBackend : public Backend {
     std::string shot_dir;
     // Input polls without a pointer read after which the script stalls.
     uint64_t stall_polls = 1000000;
+    // Keep each shot's pixels in shots(); off, a long script with many
+    // shots written to shot_dir runs in bounded memory.
+    bool keep_shots = true;
   };
 
   HeadlessBackend();  // no script: input only through the calls below
   HeadlessBackend(Script script, Options options);
+  // Lines streamed from a source, for example a ScriptReader over a file.
+  HeadlessBackend(std::unique_ptr<ScriptSource> source, Options options);
 
   // Backend
   bool open_display() override;
@@ -59,8 +65,11 @@ class HeadlessBackend : public Backend {
 
   const std::string& console() const { return console_; }
   const std::vector<Shot>& shots() const { return shots_; }
+  // The script's stepper, null without a script.
+  ScriptStepper* stepper() { return stepper_.get(); }
   // Set when the run must stop with an error of the tool's own: a stalled
-  // script ("SCRIPT:LINE: stalled", status 3) or an unwritable shot (1).
+  // script ("SCRIPT:LINE: stalled: ...", status 3), an unwritable shot (1)
+  // or a script that went bad while it ran (2).
   const std::string& error() const { return error_; }
   int error_status() const { return error_status_; }
 
@@ -71,12 +80,9 @@ class HeadlessBackend : public Backend {
   // Records the error and stops the run by throwing ScriptAborted.
   [[noreturn]] void fail(std::string message, int status);
 
-  Script script_;
+  std::unique_ptr<ScriptSource> source_;
+  std::unique_ptr<ScriptStepper> stepper_;  // null: polls only answer
   Options options_;
-  bool scripted_ = false;  // false: no script, polls only answer
-  size_t next_line_ = 0;
-  uint64_t run_left_ = 0;
-  bool run_active_ = false;
   uint64_t polls_since_pointer_ = 0;
   MouseReading mouse_ = kMouseAtReset;
   KeyQueue keys_{KeyQueue::kUnlimited};

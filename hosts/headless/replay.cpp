@@ -1,6 +1,7 @@
-// veltrin-replay: parses the whole script first, then runs the desktop
-// exactly as the real program does, on the headless backend, and writes
-// the console and the shots into the output folder.
+// veltrin-replay: checks the whole script first, then runs the desktop
+// exactly as the real program does, on the headless backend, with the
+// script streamed line by line, and writes the console and the shots into
+// the output folder.
 #include "hosts/headless/replay.h"
 
 #include <cerrno>
@@ -10,7 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <variant>
+#include <memory>
 
 #include "platform/command_line.h"
 #include "platform/script.h"
@@ -41,13 +42,12 @@ constexpr char kHelp[] =
     "  run N                   let N input polls pass\n"
     "  clock HH:MM:SS [YYYY-MM-DD]  the clock reads this from now on\n"
     "  shot NAME               write OUTDIR/NAME.png\n"
+    "  at MILLISECONDS         real-speed time of the next line (never\n"
+    "                          decreasing; the replay itself ignores it)\n"
     "\n"
     "Exit status: 0 done, 1 an output file could not be written, 2 a bad\n"
     "command line or script, 3 the script stalled, 4 an invariant broke\n"
     "(VELTRIN_CHECK=1), 5 the desktop could not start.\n";
-
-// A script is a small text; anything this big is not one.
-constexpr size_t kMaxScriptBytes = size_t{16} << 20;
 
 void AddError(ReplayRun& run, int status, const std::string& message) {
   if (run.status == 0) run.status = status;
@@ -81,31 +81,6 @@ bool WriteFile(const std::string& path, std::string_view bytes,
   return false;
 }
 
-bool ReadFile(const std::string& path, std::string* text,
-              std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text->append(buffer, got);
-    if (text->size() > kMaxScriptBytes) {
-      std::fclose(file);
-      *error = path + ": script too large";
-      return false;
-    }
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int reason = errno != 0 ? errno : EIO;
-  std::fclose(file);
-  if (!failed) return true;
-  *error = "cannot read " + path + ": " + std::strerror(reason);
-  return false;
-}
-
 std::string JoinPath(const std::string& folder, const char* name) {
   if (!folder.empty() && folder.back() == '/') return folder + name;
   return folder + "/" + name;
@@ -113,15 +88,14 @@ std::string JoinPath(const std::string& folder, const char* name) {
 
 }  // namespace
 
-ReplayRun run_replay_text(std::string_view script_text,
-                          const ReplayFlags& flags, const std::string& outdir,
-                          std::string_view script_name) {
+namespace {
+
+// Runs the desktop on a script already checked whole.
+ReplayRun RunChecked(std::unique_ptr<platform::ScriptReader> reader,
+                     const ReplayFlags& flags, const std::string& outdir,
+                     bool keep_shots) {
   ReplayRun run;
-  auto parsed = platform::parse_script(script_text, script_name);
-  if (auto* message = std::get_if<std::string>(&parsed)) {
-    AddError(run, kReplayBadScript, *message);
-    return run;
-  }
+  const std::string script_name = reader->name();
   if (!outdir.empty()) {
     std::string error;
     if (!MakeFolder(outdir, &error)) {
@@ -135,8 +109,8 @@ ReplayRun run_replay_text(std::string_view script_text,
   options.no_display = flags.no_display;
   options.shot_dir = outdir;
   options.stall_polls = flags.stall_polls;
-  platform::HeadlessBackend backend(std::get<platform::Script>(std::move(parsed)),
-                                    options);
+  options.keep_shots = keep_shots;
+  platform::HeadlessBackend backend(std::move(reader), options);
   // A debug switch rather than an option, so the command line stays as it
   // is and any in-process replay (the scenario tests) can be checked too.
   const char* check_switch = std::getenv("VELTRIN_CHECK");
@@ -167,6 +141,46 @@ ReplayRun run_replay_text(std::string_view script_text,
     }
   }
   return run;
+}
+
+}  // namespace
+
+ReplayRun run_replay_text(std::string_view script_text,
+                          const ReplayFlags& flags, const std::string& outdir,
+                          std::string_view script_name) {
+  platform::ScriptReader first(script_text, script_name);
+  const platform::ScriptCheck check = platform::check_script(first);
+  if (!check.error.empty()) {
+    ReplayRun run;
+    AddError(run, kReplayBadScript, check.error);
+    return run;
+  }
+  return RunChecked(
+      std::make_unique<platform::ScriptReader>(script_text, script_name),
+      flags, outdir, true);
+}
+
+ReplayRun run_replay_file(const std::string& script_path,
+                          const ReplayFlags& flags, const std::string& outdir,
+                          bool keep_shots) {
+  // Two streaming passes: the whole file is checked before anything runs,
+  // and then exactly the bytes checked are run, so a script of any length
+  // runs in bounded memory and a malformed one runs nothing.
+  const platform::ScriptCheck check = platform::check_script_file(script_path);
+  ReplayRun run;
+  if (!check.error.empty()) {
+    AddError(run, kReplayBadScript, check.error);
+    return run;
+  }
+  std::string error;
+  std::unique_ptr<platform::ScriptReader> reader =
+      platform::ScriptReader::open_file(script_path, &error);
+  if (!reader) {
+    AddError(run, kReplayBadScript, error);
+    return run;
+  }
+  reader->limit_bytes(check.bytes);
+  return RunChecked(std::move(reader), flags, outdir, keep_shots);
 }
 
 int replay_main(int argc, char** argv) {
@@ -205,14 +219,8 @@ int replay_main(int argc, char** argv) {
     return kReplayBadScript;
   }
 
-  const std::string& script_path = operands[0];
-  std::string text;
-  std::string error;
-  if (!ReadFile(script_path, &text, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return kReplayBadScript;
-  }
-  const ReplayRun run = run_replay_text(text, flags, operands[1], script_path);
+  const ReplayRun run =
+      run_replay_file(operands[0], flags, operands[1], false);
   if (!run.error.empty()) std::fprintf(stderr, "%s\n", run.error.c_str());
   return run.status;
 }

@@ -44,6 +44,13 @@ ReplayRun run_replay_text(std::string_view script_text,
                           const ReplayFlags& flags, const std::string& outdir,
                           std::string_view script_name = "script");
 
+// The same for a script file, read as a stream in two passes (checked
+// whole, then run), so its length is not limited by memory. Shots are
+// kept in the result only with keep_shots.
+ReplayRun run_replay_file(const std::string& script_path,
+                          const ReplayFlags& flags, const std::string& outdir,
+                          bool keep_shots = true);
+
 // The tool: veltrin-replay [--no-mouse | --no-display] SCRIPT OUTDIR.
 // Messages go to stderr; returns the exit status.
 int replay_main(int argc, char** argv);
