@@ -146,8 +146,8 @@ void PresentBench(benchmark::State& state, int rows) {
   auto backend = std::make_unique<platform::SdlBackend>();
   platform::install(backend.get());
   platform::Raster& screen = platform::gfx();
-  screen.enter_graphics();
-  if (!screen.in_graphics()) {
+  platform::graphics_enter();
+  if (!platform::in_graphics()) {
     state.SkipWithError(SDL_GetError());
   } else {
     platform::mouse_reset();
@@ -168,7 +168,7 @@ void PresentBench(benchmark::State& state, int rows) {
     if (backend->present_count() < static_cast<uint64_t>(state.iterations())) {
       state.SkipWithError("a poll did not present");
     }
-    screen.leave_graphics();
+    platform::graphics_leave();
   }
   platform::install(nullptr);
 }

@@ -124,7 +124,7 @@ using GlyphBits = std::array<Glyph, 256>;
 
 // A malformed picture stops the build: the throw is not allowed in a
 // constant expression.
-constexpr Glyph ToBits(const Picture& picture) {
+constexpr Glyph to_bits(const Picture& picture) {
   Glyph glyph{};
   for (int row = 0; row < kGlyphSize; ++row) {
     const char* text = picture.rows[row];
@@ -143,15 +143,15 @@ constexpr Glyph ToBits(const Picture& picture) {
   return glyph;
 }
 
-constexpr GlyphBits BuildFont() {
+constexpr GlyphBits build_font() {
   GlyphBits font{};
-  const Glyph fallback = ToBits(kFallback);
+  const Glyph fallback = to_bits(kFallback);
   for (Glyph& glyph : font) glyph = fallback;
   std::array<bool, 256> seen{};
   for (const Picture& picture : kPictures) {
     if (seen[picture.code]) throw "two pictures for one character";
     seen[picture.code] = true;
-    font[picture.code] = ToBits(picture);
+    font[picture.code] = to_bits(picture);
   }
   for (int c = 32; c <= 126; ++c) {
     if (!seen[static_cast<size_t>(c)]) throw "printable character missing";
@@ -159,7 +159,7 @@ constexpr GlyphBits BuildFont() {
   return font;
 }
 
-constexpr GlyphBits kFont = BuildFont();
+constexpr GlyphBits kFont = build_font();
 
 }  // namespace
 

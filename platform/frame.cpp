@@ -18,13 +18,13 @@ namespace {
 
 constexpr uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0Full;
 
-uint32_t Argb(const Rgb& c) {
+uint32_t argb(const Rgb& c) {
   return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
 }
 
 // Eight indices a step: their low nibbles, each even byte then holding its
 // pair's index (first pixel low, second high) for one look-up.
-void ConvertPairs(const uint8_t* in, const FrameColours& colours,
+void convert_pairs(const uint8_t* in, const FrameColours& colours,
                   uint32_t* out, size_t count) {
   size_t i = 0;
   // The word arithmetic reads and writes pixels in little-endian order;
@@ -48,7 +48,7 @@ void ConvertPairs(const uint8_t* in, const FrameColours& colours,
 // One byte plane (blue, green, red, alpha) of the 16 colours per register;
 // a shuffle by the indices picks each pixel's byte, and interleaving the
 // four planes gives the pixels in memory order.
-__attribute__((target("ssse3"))) void ConvertShuffles(
+__attribute__((target("ssse3"))) void convert_shuffles(
     const uint8_t* in, const FrameColours& colours, uint32_t* out,
     size_t count) {
   alignas(16) uint8_t planes[4][kPaletteSize];
@@ -80,10 +80,10 @@ __attribute__((target("ssse3"))) void ConvertShuffles(
     _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bg_high, ra_high));
     _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bg_high, ra_high));
   }
-  ConvertPairs(in + i, colours, out + i, count - i);
+  convert_pairs(in + i, colours, out + i, count - i);
 }
 
-bool HaveShuffles() {
+bool have_shuffles() {
   static const bool have = __builtin_cpu_supports("ssse3");
   return have;
 }
@@ -92,7 +92,7 @@ bool HaveShuffles() {
 }  // namespace
 
 void make_frame_colours(const Rgb palette[kPaletteSize], FrameColours* out) {
-  for (int c = 0; c < kPaletteSize; ++c) out->single[c] = Argb(palette[c]);
+  for (int c = 0; c < kPaletteSize; ++c) out->single[c] = argb(palette[c]);
   for (int high = 0; high < kPaletteSize; ++high) {
     for (int low = 0; low < kPaletteSize; ++low) {
       out->pair[high * kPaletteSize + low] =
@@ -111,14 +111,14 @@ void convert_rows(const uint8_t* indices, const FrameColours& colours,
   const size_t count =
       static_cast<size_t>(last_row - first_row + 1) * kScreenColumns;
 #if VELTRIN_FRAME_SHUFFLES
-  if (converter == FrameConverter::kBest && HaveShuffles()) {
-    ConvertShuffles(indices + start, colours, out + start, count);
+  if (converter == FrameConverter::kBest && have_shuffles()) {
+    convert_shuffles(indices + start, colours, out + start, count);
     return;
   }
 #else
   (void)converter;
 #endif
-  ConvertPairs(indices + start, colours, out + start, count);
+  convert_pairs(indices + start, colours, out + start, count);
 }
 
 }  // namespace platform

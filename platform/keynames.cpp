@@ -78,11 +78,11 @@ constexpr std::string_view kCtrl = "Ctrl+";
 constexpr std::string_view kAlt = "Alt+";
 constexpr std::string_view kBytePrefix = "byte:";
 
-constexpr KeyBytes Char(uint8_t byte) { return KeyBytes{1, {byte, 0}}; }
-constexpr KeyBytes Extended(uint8_t code) { return KeyBytes{2, {0, code}}; }
+constexpr KeyBytes char_key(uint8_t byte) { return KeyBytes{1, {byte, 0}}; }
+constexpr KeyBytes extended_key(uint8_t code) { return KeyBytes{2, {0, code}}; }
 
 // Splits a modifier prefix off name; true when it was there.
-bool TakePrefix(std::string_view& name, std::string_view prefix) {
+bool take_prefix(std::string_view& name, std::string_view prefix) {
   if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) {
     return false;
   }
@@ -90,11 +90,11 @@ bool TakePrefix(std::string_view& name, std::string_view prefix) {
   return true;
 }
 
-bool IsUpperLetter(std::string_view name) {
+bool is_upper_letter(std::string_view name) {
   return name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z';
 }
 
-std::optional<KeyBytes> ByteToken(std::string_view digits) {
+std::optional<KeyBytes> byte_token(std::string_view digits) {
   int base = 10;
   if (digits.size() > 2 && digits[0] == '0' &&
       (digits[1] == 'x' || digits[1] == 'X')) {
@@ -106,33 +106,33 @@ std::optional<KeyBytes> ByteToken(std::string_view digits) {
   const char* end = digits.data() + digits.size();
   const auto [ptr, ec] = std::from_chars(digits.data(), end, value, base);
   if (ec != std::errc{} || ptr != end || value > 255) return std::nullopt;
-  return Char(static_cast<uint8_t>(value));
+  return char_key(static_cast<uint8_t>(value));
 }
 
-std::optional<KeyBytes> FunctionToken(std::string_view name,
+std::optional<KeyBytes> function_token(std::string_view name,
                                       std::string_view modifier) {
   for (const FunctionKey& key : kFunctionKeys) {
     if (key.name != name) continue;
-    if (modifier.empty()) return Extended(key.plain);
-    if (modifier == kShift) return Extended(key.shift);
-    if (modifier == kCtrl) return Extended(key.ctrl);
-    return Extended(key.alt);
+    if (modifier.empty()) return extended_key(key.plain);
+    if (modifier == kShift) return extended_key(key.shift);
+    if (modifier == kCtrl) return extended_key(key.ctrl);
+    return extended_key(key.alt);
   }
   return std::nullopt;
 }
 
-std::optional<KeyBytes> MotionToken(std::string_view name, bool ctrl) {
+std::optional<KeyBytes> motion_token(std::string_view name, bool ctrl) {
   for (const MotionKey& key : kMotionKeys) {
-    if (key.name == name) return Extended(ctrl ? key.ctrl : key.plain);
+    if (key.name == name) return extended_key(ctrl ? key.ctrl : key.plain);
   }
   return std::nullopt;
 }
 
-std::optional<KeyBytes> AltLetter(char letter) {
+std::optional<KeyBytes> alt_letter(char letter) {
   for (const LetterRow& row : kAltLetterRows) {
     const size_t at = row.letters.find(letter);
     if (at != std::string_view::npos) {
-      return Extended(static_cast<uint8_t>(row.first_code + at));
+      return extended_key(static_cast<uint8_t>(row.first_code + at));
     }
   }
   return std::nullopt;
@@ -143,32 +143,32 @@ std::optional<KeyBytes> AltLetter(char letter) {
 std::optional<KeyBytes> key_token(std::string_view token) {
   if (token.size() == 1) {
     const unsigned char c = static_cast<unsigned char>(token[0]);
-    if (c > ' ' && c < 127) return Char(c);
+    if (c > ' ' && c < 127) return char_key(c);
     return std::nullopt;
   }
   for (const CharKey& key : kCharKeys) {
-    if (key.name == token) return Char(key.byte);
+    if (key.name == token) return char_key(key.byte);
   }
   for (const ExtendedKey& key : kExtendedKeys) {
-    if (key.name == token) return Extended(key.code);
+    if (key.name == token) return extended_key(key.code);
   }
   if (token.substr(0, kBytePrefix.size()) == kBytePrefix) {
-    return ByteToken(token.substr(kBytePrefix.size()));
+    return byte_token(token.substr(kBytePrefix.size()));
   }
 
   std::string_view rest = token;
-  if (TakePrefix(rest, kShift)) return FunctionToken(rest, kShift);
-  if (TakePrefix(rest, kCtrl)) {
-    if (IsUpperLetter(rest)) return Char(static_cast<uint8_t>(rest[0] - '@'));
-    if (auto key = FunctionToken(rest, kCtrl)) return key;
-    return MotionToken(rest, true);
+  if (take_prefix(rest, kShift)) return function_token(rest, kShift);
+  if (take_prefix(rest, kCtrl)) {
+    if (is_upper_letter(rest)) return char_key(static_cast<uint8_t>(rest[0] - '@'));
+    if (auto key = function_token(rest, kCtrl)) return key;
+    return motion_token(rest, true);
   }
-  if (TakePrefix(rest, kAlt)) {
-    if (IsUpperLetter(rest)) return AltLetter(rest[0]);
-    return FunctionToken(rest, kAlt);
+  if (take_prefix(rest, kAlt)) {
+    if (is_upper_letter(rest)) return alt_letter(rest[0]);
+    return function_token(rest, kAlt);
   }
-  if (auto key = FunctionToken(rest, {})) return key;
-  return MotionToken(rest, false);
+  if (auto key = function_token(rest, {})) return key;
+  return motion_token(rest, false);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The platform services the core calls: one state record (backend, raster,
-// pointer visibility, abort hook, poll count) put back by install().
+// graphics mode, pointer visibility, abort hook, poll count) put back by
+// install().
 #include "platform/platform.h"
 
 #include <climits>
@@ -10,6 +11,8 @@ namespace {
 struct PlatformState {
   Backend* backend = nullptr;
   Raster raster;
+  int graphics_status = kGraphicsOk;
+  bool in_graphics = false;
   int mouse_level = -1;  // hidden until the mouse is reset and shown
   AbortHookFn abort_hook = nullptr;
   bool abort_ran = false;
@@ -22,7 +25,7 @@ PlatformState& state() {
   return s;
 }
 
-void NotifyPointer() {
+void notify_pointer() {
   PlatformState& s = state();
   if (s.backend != nullptr && !s.backend_held) {
     s.backend->pointer_visibility_changed(s.mouse_level);
@@ -31,7 +34,7 @@ void NotifyPointer() {
 
 // After every input poll: once the host wants the program to end, the hook
 // runs (once) and the poll unwinds to the program entry.
-void AfterPoll() {
+void after_poll() {
   PlatformState& s = state();
   ++s.polls;
   if (s.backend == nullptr || !s.backend->end_requested()) return;
@@ -49,6 +52,8 @@ void install(Backend* backend) {
   PlatformState& s = state();
   s.backend = backend;
   s.raster.reset();
+  s.graphics_status = kGraphicsOk;
+  s.in_graphics = false;
   s.mouse_level = -1;
   s.abort_hook = nullptr;
   s.abort_ran = false;
@@ -60,6 +65,31 @@ Backend* backend() { return state().backend; }
 
 Raster& gfx() { return state().raster; }
 
+int graphics_attach_driver() { return 0; }
+
+void graphics_enter() {
+  PlatformState& s = state();
+  if (s.backend == nullptr || !s.backend->open_display()) {
+    s.graphics_status = kGraphicsNotDetected;
+    return;
+  }
+  s.graphics_status = kGraphicsOk;
+  s.in_graphics = true;
+  s.raster.set_mode_state();
+}
+
+int graphics_status() { return state().graphics_status; }
+
+void graphics_leave() {
+  PlatformState& s = state();
+  // Only a display that was opened is closed, so a second leave (the abort
+  // hook, then the normal end) does not close it twice.
+  if (s.in_graphics && s.backend != nullptr) s.backend->close_display();
+  s.in_graphics = false;
+}
+
+bool in_graphics() { return state().in_graphics; }
+
 void wait_retrace() {
   if (Backend* b = state().backend) b->wait_retrace();
 }
@@ -68,20 +98,20 @@ uint16_t mouse_reset() {
   PlatformState& s = state();
   s.mouse_level = -1;
   if (s.backend == nullptr || !s.backend->mouse_present()) return 0;
-  NotifyPointer();
+  notify_pointer();
   return 0xFFFF;
 }
 
 void mouse_show() {
   PlatformState& s = state();
   if (s.mouse_level < 0) ++s.mouse_level;
-  NotifyPointer();
+  notify_pointer();
 }
 
 void mouse_hide() {
   PlatformState& s = state();
   if (s.mouse_level > INT_MIN) --s.mouse_level;
-  NotifyPointer();
+  notify_pointer();
 }
 
 int mouse_level() { return state().mouse_level; }
@@ -90,14 +120,14 @@ MouseReading mouse_read() {
   PlatformState& s = state();
   MouseReading reading{};
   if (s.backend != nullptr) reading = s.backend->read_mouse();
-  AfterPoll();
+  after_poll();
   return reading;
 }
 
 bool key_waiting() {
   PlatformState& s = state();
   const bool waiting = s.backend != nullptr && s.backend->key_waiting();
-  AfterPoll();
+  after_poll();
   return waiting;
 }
 

@@ -23,6 +23,20 @@ Backend* backend();
 
 Raster& gfx();
 
+// Graphics mode. graphics_attach_driver() links in the VGA driver (never
+// fails here: the driver is part of the program) and returns a
+// non-negative number. graphics_enter() opens the backend's display and
+// sets the raster's mode state, or leaves graphics_status() at
+// kGraphicsNotDetected when no display can be shown. graphics_leave()
+// closes the display once, however often it is called.
+inline constexpr int kGraphicsOk = 0;
+inline constexpr int kGraphicsNotDetected = -2;
+int graphics_attach_driver();
+void graphics_enter();
+int graphics_status();
+void graphics_leave();
+bool in_graphics();
+
 // Display timing: returns at the start of the next refresh.
 void wait_retrace();
 

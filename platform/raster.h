@@ -24,24 +24,17 @@ extern const Rgb kDefaultPalette[kPaletteSize];
 enum class WriteMode : uint8_t { kCopy, kXor };
 enum class LineStyle : uint8_t { kSolid, kDotted };
 
-// Status values reported by Raster::status().
-inline constexpr int kGraphicsOk = 0;
-inline constexpr int kGraphicsNotDetected = -2;
-
 class Raster {
  public:
   Raster();
   // Back to the load state: text mode, default palette, black screen.
   void reset();
 
-  // Mode. attach_driver() links in the VGA driver (never fails here: the
-  // driver is part of the program) and returns a non-negative number.
-  int attach_driver();
-  // Enters 640 x 480 x 16 when the backend can show it; status() then tells.
-  void enter_graphics();
-  int status() const { return status_; }
-  void leave_graphics();
-  bool in_graphics() const { return in_graphics_; }
+  // The state a mode set leaves: default palette, full-screen viewport
+  // with clipping, solid lines, copy mode, colours 15 on 0, the current
+  // position at the origin and every pixel 0. Entering graphics mode
+  // (platform/platform.h) does this once the display is open.
+  void set_mode_state();
 
   void set_palette_entry(int index, uint8_t red, uint8_t green, uint8_t blue);
   const Rgb* palette() const { return palette_; }
@@ -106,12 +99,15 @@ class Raster {
   void segment(const Clip& clip, int64_t x1, int64_t y1, int64_t x2,
                int64_t y2);
   void touch(int first_row, int last_row);
+  // Screen memory holds 4-bit indices; masking keeps XOR results inside
+  // the palette whatever a caller passes.
+  static uint8_t colour_index(int colour) {
+    return static_cast<uint8_t>(colour & 0x0F);
+  }
   void changed() { ++generation_; }
 
   uint8_t pixels_[kScreenRows * kScreenColumns];
   Rgb palette_[kPaletteSize];
-  int status_ = kGraphicsOk;
-  bool in_graphics_ = false;
   int vp_left_ = 0, vp_top_ = 0, vp_right_ = kScreenColumns - 1,
       vp_bottom_ = kScreenRows - 1;
   bool clip_ = true;

@@ -23,9 +23,9 @@ void ScreenReset() { ViewportHeight = 0; }
 
 int16_t ScreenOpen() {
   platform::Raster& gfx = platform::gfx();
-  if (gfx.attach_driver() < 0) return 0;
-  gfx.enter_graphics();
-  if (gfx.status() != platform::kGraphicsOk) return 0;
+  if (platform::graphics_attach_driver() < 0) return 0;
+  platform::graphics_enter();
+  if (platform::graphics_status() != platform::kGraphicsOk) return 0;
   gfx.set_palette_entry(3, 240, 240, 230);
   ViewportHeight = SCREEN_HEIGHT;
   return 1;

@@ -55,7 +55,7 @@ void RegisterBuiltInTasks() {
 
 void ShutDown() {
   MouseHide();
-  platform::gfx().leave_graphics();
+  platform::graphics_leave();
   TheShell.InGraphics = 0;
   platform::console_write(kFarewellMessage);
 }
@@ -80,7 +80,7 @@ void ResetDesktopState() {
 void AbortHook() {
   if (TheShell.InGraphics != 1) return;
   MouseHide();
-  platform::gfx().leave_graphics();
+  platform::graphics_leave();
   platform::console_write(kAbortMessage);
   TheShell.InGraphics = 0;
 }

@@ -568,14 +568,14 @@ TEST(RasterModeTest, EnteringGraphicsSetsTheDefaultStateOrReportsNoDisplay) {
   display.can_open = false;
   platform::install(&display);
   Raster& g = platform::gfx();
-  EXPECT_GE(g.attach_driver(), 0);
-  g.enter_graphics();
-  EXPECT_EQ(g.status(), platform::kGraphicsNotDetected);
-  EXPECT_FALSE(g.in_graphics());
+  EXPECT_GE(platform::graphics_attach_driver(), 0);
+  platform::graphics_enter();
+  EXPECT_EQ(platform::graphics_status(), platform::kGraphicsNotDetected);
+  EXPECT_FALSE(platform::in_graphics());
 
   platform::install(nullptr);  // no backend: no display either
-  platform::gfx().enter_graphics();
-  EXPECT_EQ(platform::gfx().status(), platform::kGraphicsNotDetected);
+  platform::graphics_enter();
+  EXPECT_EQ(platform::graphics_status(), platform::kGraphicsNotDetected);
 
   display.can_open = true;
   platform::install(&display);
@@ -586,9 +586,9 @@ TEST(RasterModeTest, EnteringGraphicsSetsTheDefaultStateOrReportsNoDisplay) {
   g.set_palette_entry(1, 1, 2, 3);
   g.set_colour(4);
   g.plot(0, 0, 9);
-  g.enter_graphics();
-  EXPECT_EQ(g.status(), platform::kGraphicsOk);
-  EXPECT_TRUE(g.in_graphics());
+  platform::graphics_enter();
+  EXPECT_EQ(platform::graphics_status(), platform::kGraphicsOk);
+  EXPECT_TRUE(platform::in_graphics());
   EXPECT_TRUE(std::equal(g.palette(), g.palette() + 16, platform::kDefaultPalette));
   EXPECT_EQ(Count(g, 0), kScreenColumns * kScreenRows);
   g.line(0, 479, 639, 479);  // full screen, solid, copy, white
@@ -605,9 +605,9 @@ TEST(RasterModeTest, EnteringGraphicsSetsTheDefaultStateOrReportsNoDisplay) {
   g.clear_screen();
   EXPECT_EQ(Count(g, 6), kScreenColumns * kScreenRows);
 
-  g.leave_graphics();
-  g.leave_graphics();
-  EXPECT_FALSE(g.in_graphics());
+  platform::graphics_leave();
+  platform::graphics_leave();
+  EXPECT_FALSE(platform::in_graphics());
   EXPECT_EQ(display.closed, 1);
   platform::install(nullptr);
   EXPECT_EQ(Count(platform::gfx(), 0), kScreenColumns * kScreenRows);

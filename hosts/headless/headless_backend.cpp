@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-MouseReading DeviceReading(int x, int y_up, uint16_t device_buttons) {
+MouseReading device_reading(int x, int y_up, uint16_t device_buttons) {
   // The device confines its pointer to the screen, as the script does.
   if (x < 0) x = 0;
   if (x > kScreenColumns - 1) x = kScreenColumns - 1;
@@ -73,7 +73,7 @@ void HeadlessBackend::console_write(std::string_view text) {
 bool HeadlessBackend::end_requested() { return end_; }
 
 void HeadlessBackend::set_pointer(int x, int y_up, uint16_t device_buttons) {
-  mouse_ = DeviceReading(x, y_up, device_buttons);
+  mouse_ = device_reading(x, y_up, device_buttons);
 }
 
 void HeadlessBackend::push_key_bytes(const std::vector<uint8_t>& bytes) {
@@ -108,7 +108,7 @@ void HeadlessBackend::poll(bool pointer_read) {
   }
   switch (line->kind) {
     case ScriptLine::Kind::kPointer:
-      mouse_ = DeviceReading(line->x, line->y, line->device_buttons);
+      mouse_ = device_reading(line->x, line->y, line->device_buttons);
       break;
     case ScriptLine::Kind::kKeys:
       push_key_bytes(line->bytes);

@@ -25,11 +25,11 @@ class SdlBackendTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     backend_ = std::make_unique<SdlBackend>();
     platform::install(backend_.get());
-    platform::gfx().enter_graphics();
-    ASSERT_TRUE(platform::gfx().in_graphics()) << SDL_GetError();
+    platform::graphics_enter();
+    ASSERT_TRUE(platform::in_graphics()) << SDL_GetError();
   }
   void TearDown() override {
-    platform::gfx().leave_graphics();
+    platform::graphics_leave();
     platform::install(nullptr);
     backend_.reset();
   }
