@@ -463,7 +463,7 @@ std::vector<std::string> InvariantViolations(InvariantOptions options) {
   // Drawn only over a sound state: a broken record could send the repaint
   // anywhere.
   if (violations.empty() && options.between_passes && options.screen &&
-      TheShell.drag_window == nullptr && platform::gfx().in_graphics()) {
+      TheShell.drag_window == nullptr && platform::in_graphics()) {
     CheckScreen(report);
   }
   return violations;
