@@ -104,19 +104,14 @@ enum EventType : int {
   kEventRelease = 7,  // the page lost focus: every button up
 };
 
-// The canvas takes R, G, B, A bytes; the frame's pixels are A, R, G, B from
-// the high byte down, so red and blue change places in the palette given.
-void CanvasColours(const Rgb palette[kPaletteSize], FrameColours* out) {
-  Rgb swapped[kPaletteSize];
-  for (int i = 0; i < kPaletteSize; ++i) {
-    swapped[i] = Rgb{palette[i].b, palette[i].g, palette[i].r};
-  }
-  make_frame_colours(swapped, out);
-}
-
+// The canvas takes R, G, B, A bytes; the presented pixels are A, R, G, B
+// from the high byte down, so red and blue change places.
 uint32_t CanvasPixel(uint32_t argb) {
   return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
 }
+
+// The pointer is the page's, never part of the presented picture.
+constexpr PointerLook kNoPointer{};
 
 // The PC key codes the keyboard service gives, and the bytes behind each.
 bool KeyCodeBytes(int code, KeyBytes* out) {
@@ -135,7 +130,7 @@ bool KeyCodeBytes(int code, KeyBytes* out) {
 
 }  // namespace
 
-WebBackend::WebBackend() : frame_(kScreenColumns * kScreenRows, 0xFF000000u) {
+WebBackend::WebBackend() : canvas_(kScreenColumns * kScreenRows, 0xFF000000u) {
   // A mouse driver puts the pointer in the middle of the screen at reset.
   mouse_.column = kScreenColumns / 2;
   mouse_.row = kScreenRows / 2;
@@ -143,18 +138,19 @@ WebBackend::WebBackend() : frame_(kScreenColumns * kScreenRows, 0xFF000000u) {
 
 bool WebBackend::open_display() {
   if (display_open_) return true;
-  // The arrow alone, on a clear picture, for the page's pointer canvas.
-  std::vector<uint32_t> picture(kScreenColumns * kScreenRows, 0);
-  draw_pointer(picture.data(), 0, 0);
+  // The arrow alone, clear round it, for the page's pointer canvas.
   std::vector<uint32_t> arrow(kPointerWidth * kPointerHeight);
   for (int y = 0; y < kPointerHeight; ++y) {
     for (int x = 0; x < kPointerWidth; ++x) {
-      arrow[y * kPointerWidth + x] = CanvasPixel(picture[y * kScreenColumns + x]);
+      const PointerCell cell = pointer_cell(x, y);
+      arrow[y * kPointerWidth + x] = cell == PointerCell::kClear     ? 0u
+                                     : cell == PointerCell::kOutline ? 0xFF000000u
+                                                                     : 0xFFFFFFFFu;
     }
   }
   static_assert(sizeof(Rgb) == 3);
   web_open(gfx().pixels(), reinterpret_cast<const uint8_t*>(gfx().palette()),
-           frame_.data(), arrow.data(), kPointerWidth, kPointerHeight);
+           canvas_.data(), arrow.data(), kPointerWidth, kPointerHeight);
   uint16_t codes[256 + EXTENDED_KEY_ROWS];
   int count = 0;
   for (int code = 1; code <= 255; ++code) {
@@ -166,8 +162,8 @@ bool WebBackend::open_display() {
   web_valid_key_codes(codes, count);
   display_open_ = true;
   measure();
-  frame_valid_ = false;
-  force_present_ = true;
+  presentation_.invalidate();
+  pointer_valid_ = false;
   last_yield_ms_ = emscripten_get_now();
   return true;
 }
@@ -205,8 +201,7 @@ bool WebBackend::key_waiting() {
 
 uint8_t WebBackend::read_key_byte() {
   if (keys_.empty()) return 0;
-  const uint8_t byte = keys_.front();
-  keys_.pop_front();
+  const uint8_t byte = keys_.pop();
   idle_polls_ = 0;  // the program acts on the key: not idle yet
   return byte;
 }
@@ -243,8 +238,6 @@ void WebBackend::farewell_and_wait() {
   keys_.clear();
   text_keys_.clear();
   mouse_ = MouseReading{kScreenColumns / 2, kScreenRows / 2, 0};
-  presented_pointer_ = PointerLook{};
-  presented_generation_ = ~uint64_t{0};
 }
 
 void WebBackend::poll(bool pointer_read) {
@@ -348,7 +341,7 @@ void WebBackend::take_events() {
       }
       case kEventStage:
         measure();
-        force_present_ = true;
+        pointer_valid_ = false;
         break;
       case kEventKey: {
         const size_t space = text_.find(' ');
@@ -400,13 +393,12 @@ void WebBackend::measure() {
 
 void WebBackend::push_keys(const uint8_t* bytes, size_t count) {
   // A full type-ahead drops the key whole, as a PC keyboard buffer does.
-  if (count == 0 || keys_.size() + count > kKeyCapacity) return;
-  keys_.insert(keys_.end(), bytes, bytes + count);
+  keys_.push(bytes, count);
 }
 
 void WebBackend::feed_text() {
-  while (!text_keys_.empty() && keys_.size() < kKeyCapacity) {
-    keys_.push_back(text_keys_.front());
+  // Typed text holds single bytes only, so it is never split mid-key.
+  while (!text_keys_.empty() && keys_.push(&text_keys_.front(), 1)) {
     text_keys_.pop_front();
   }
 }
@@ -425,49 +417,33 @@ void WebBackend::push_pointer(MouseReading reading) {
   pointer_queue_.push_back(reading);
 }
 
-WebBackend::PointerLook WebBackend::pointer_look() const {
-  PointerLook look;
-  look.shown = mouse_level() == 0;
-  if (look.shown) {
-    look.column = mouse_.column;
-    look.row = mouse_.row;
-  }
-  return look;
+PointerLook WebBackend::pointer() const {
+  return pointer_look(mouse_, mouse_level());
 }
 
 bool WebBackend::picture_changed() const {
-  return force_present_ || gfx().generation() != presented_generation_ ||
-         pointer_look() != presented_pointer_;
+  return presentation_.changed(gfx(), kNoPointer) || !pointer_valid_ ||
+         pointer() != shown_pointer_;
 }
 
 void WebBackend::present() {
-  Raster& screen = gfx();
-  int first = 0, last = -1;
-  screen.take_dirty_rows(&first, &last);
-  bool whole = force_present_ || !frame_valid_;
-  if (!std::equal(palette_, palette_ + kPaletteSize, screen.palette())) {
-    std::copy(screen.palette(), screen.palette() + kPaletteSize, palette_);
-    CanvasColours(palette_, &colours_);
-    whole = true;
+  if (presentation_.changed(gfx(), kNoPointer)) {
+    const PresentedRows rows = presentation_.update(gfx(), kNoPointer);
+    const uint32_t* picture = presentation_.pixels();
+    for (int b = 0; b < rows.count; ++b) {
+      const RowBand band = rows.bands[b];
+      for (int i = band.first * kScreenColumns; i < (band.last + 1) * kScreenColumns; ++i) {
+        canvas_[static_cast<size_t>(i)] = CanvasPixel(picture[i]);
+      }
+      web_present(band.first, band.last);
+    }
   }
-  if (whole) {
-    first = 0;
-    last = kScreenRows - 1;
-  }
-  first = std::max(first, 0);
-  last = std::min(last, kScreenRows - 1);
-  if (first <= last) {
-    convert_rows(screen.pixels(), colours_, frame_.data(), first, last);
-    web_present(first, last);
-  }
-  frame_valid_ = true;
-  const PointerLook look = pointer_look();
-  if (look != presented_pointer_ || whole) {
+  const PointerLook look = pointer();
+  if (!pointer_valid_ || look != shown_pointer_) {
     web_pointer(look.shown ? 1 : 0, look.column, look.row);
+    shown_pointer_ = look;
+    pointer_valid_ = true;
   }
-  presented_generation_ = screen.generation();
-  presented_pointer_ = look;
-  force_present_ = false;
 }
 
 }  // namespace platform

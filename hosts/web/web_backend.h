@@ -13,7 +13,8 @@
 
 #include "hosts/web/web_script.h"
 #include "platform/backend.h"
-#include "platform/frame.h"
+#include "platform/key_queue.h"
+#include "platform/presentation.h"
 #include "platform/raster.h"
 #include "platform/view.h"
 
@@ -26,8 +27,6 @@ class WebBackend : public Backend {
   static constexpr uint64_t kRestPolls = 1000;
   // A busy program still gives the browser control this often.
   static constexpr double kSliceMs = 8.0;
-  // Bytes the type-ahead holds.
-  static constexpr size_t kKeyCapacity = 4096;
 
   WebBackend();
 
@@ -50,13 +49,6 @@ class WebBackend : public Backend {
   void farewell_and_wait();
 
  private:
-  struct PointerLook {
-    bool shown = false;
-    int16_t column = 0;
-    int16_t row = 0;
-    bool operator==(const PointerLook&) const = default;
-  };
-
   void poll(bool pointer_read);
   // Presents what changed, gives the browser control (for ms, or until the
   // next page event when resting), then takes what the page queued.
@@ -67,7 +59,7 @@ class WebBackend : public Backend {
   void feed_text();
   void push_pointer(MouseReading reading);
   void present();
-  PointerLook pointer_look() const;
+  PointerLook pointer() const;
   bool picture_changed() const;
   // Script lines that are due at this poll; finishes and reports scripts.
   void step_script(bool pointer_read);
@@ -77,15 +69,13 @@ class WebBackend : public Backend {
   PictureFit fit_;
   int stage_w_ = kScreenColumns, stage_h_ = kScreenRows;
 
-  // Presentation: the picture in the canvas's byte order (R, G, B, A),
-  // what was last shown and whether the whole of it must be shown again.
-  std::vector<uint32_t> frame_;
-  FrameColours colours_ = {};
-  Rgb palette_[kPaletteSize] = {};
-  bool frame_valid_ = false;
-  bool force_present_ = true;
-  uint64_t presented_generation_ = ~uint64_t{0};
-  PointerLook presented_pointer_;
+  // Presentation: the picture without the pointer (which the page shows
+  // on a canvas of its own), its changed rows in the canvas's byte order
+  // (R, G, B, A), and where the page's pointer is.
+  Presentation presentation_;
+  std::vector<uint32_t> canvas_;
+  PointerLook shown_pointer_;
+  bool pointer_valid_ = false;
 
   // Mouse: the device state and the pointer changes waiting to be read.
   // Changes of position alone are merged; each button change is read once.
@@ -93,7 +83,7 @@ class WebBackend : public Backend {
   std::deque<MouseReading> pointer_queue_;
 
   // Keyboard type-ahead, and typed text waiting for room in it.
-  std::deque<uint8_t> keys_;
+  KeyQueue keys_;
   std::deque<uint8_t> text_keys_;
 
   // Clock: fixed by a script's clock line, else the browser's.

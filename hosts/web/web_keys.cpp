@@ -1,193 +1,116 @@
-// Browser keys into PC keyboard bytes. A key is named first and the name
-// looked up in the shared key table, so a key typed in the page, the same
-// key in the window and in a replay script give the same bytes. Extended
-// keys are known by their place (KeyboardEvent.code), typed characters by
-// what they type (KeyboardEvent.key), the keypad by what it means now (its
-// key), as a PC keyboard's Num Lock decides.
+// Browser keys into PC keyboard bytes. Extended keys and the Ctrl and Alt
+// forms are known by the key's place (KeyboardEvent.code) through the shared
+// key table; a typed character by what it types (KeyboardEvent.key); the
+// keypad by what it means now (its key), as a PC keyboard's Num Lock decides.
 #include "hosts/web/web_keys.h"
-
-#include <cstdio>
 
 namespace platform {
 namespace {
 
-// One key's forms as key names (several names are delivered in turn, e.g.
-// "byte:0 byte:0x9B"); null gives nothing.
-struct KeyForms {
+struct CodeKey {
   std::string_view code;
-  const char* plain;
-  const char* shift;
-  const char* ctrl;
-  const char* alt;
+  HostKey key;
 };
 
-constexpr KeyForms kKeyForms[] = {
-    {"Enter", "Enter", "Enter", "byte:10", nullptr},
-    {"NumpadEnter", "Enter", "Enter", "byte:10", nullptr},
-    {"Backspace", "Backspace", "Backspace", "Ctrl+Backspace", "byte:0 byte:0x0E"},
-    {"Tab", "Tab", "Shift+Tab", "byte:0 byte:0x94", "byte:0 byte:0xA5"},
-    {"Escape", "Escape", "Escape", "Escape", "byte:0 byte:0x01"},
-    {"ArrowUp", "Up", "Up", "Ctrl+Up", "byte:0 byte:0x98"},
-    {"ArrowDown", "Down", "Down", "Ctrl+Down", "byte:0 byte:0xA0"},
-    {"ArrowLeft", "Left", "Left", "Ctrl+Left", "byte:0 byte:0x9B"},
-    {"ArrowRight", "Right", "Right", "Ctrl+Right", "byte:0 byte:0x9D"},
-    {"Home", "Home", "Home", "Ctrl+Home", "byte:0 byte:0x97"},
-    {"End", "End", "End", "Ctrl+End", "byte:0 byte:0x9F"},
-    {"PageUp", "PageUp", "PageUp", "Ctrl+PageUp", "byte:0 byte:0x99"},
-    {"PageDown", "PageDown", "PageDown", "Ctrl+PageDown", "byte:0 byte:0xA1"},
-    {"Insert", "Insert", "Insert", "Ctrl+Insert", "byte:0 byte:0xA2"},
-    {"Delete", "Delete", "Delete", "Ctrl+Delete", "byte:0 byte:0xA3"},
+constexpr CodeKey kCodes[] = {
+    {"Space", HostKey::kSpace},
+    {"BracketLeft", HostKey::kLeftBracket},
+    {"Backslash", HostKey::kBackslash},
+    {"BracketRight", HostKey::kRightBracket},
+    {"Minus", HostKey::kMinus},
+    {"Equal", HostKey::kEquals},
+    {"Enter", HostKey::kEnter},
+    {"Backspace", HostKey::kBackspace},
+    {"Tab", HostKey::kTab},
+    {"Escape", HostKey::kEscape},
+    {"ArrowUp", HostKey::kUp},
+    {"ArrowDown", HostKey::kDown},
+    {"ArrowLeft", HostKey::kLeft},
+    {"ArrowRight", HostKey::kRight},
+    {"Home", HostKey::kHome},
+    {"End", HostKey::kEnd},
+    {"PageUp", HostKey::kPageUp},
+    {"PageDown", HostKey::kPageDown},
+    {"Insert", HostKey::kInsert},
+    {"Delete", HostKey::kDelete},
+    {"NumpadDecimal", HostKey::kKeypadDecimal},
+    {"NumpadAdd", HostKey::kKeypadPlus},
+    {"NumpadSubtract", HostKey::kKeypadMinus},
+    {"NumpadMultiply", HostKey::kKeypadMultiply},
+    {"NumpadDivide", HostKey::kKeypadDivide},
+    {"NumpadEnter", HostKey::kKeypadEnter},
 };
 
-// Typed keys whose Ctrl or Alt form is a PC code of its own.
-struct ControlForms {
-  std::string_view code;
-  const char* ctrl;
-  const char* alt;
-};
-
-constexpr ControlForms kControlForms[] = {
-    {"Space", "Space", "Space"},
-    {"BracketLeft", "byte:27", nullptr},
-    {"Backslash", "byte:28", nullptr},
-    {"BracketRight", "byte:29", nullptr},
-    {"Minus", "byte:31", "byte:0 byte:0x82"},
-    {"Equal", nullptr, "byte:0 byte:0x83"},
-    {"Digit2", "byte:0 byte:0x03", "byte:0 byte:0x79"},
-    {"Digit6", "byte:30", "byte:0 byte:0x7D"},
-};
-
-// What the keypad's keys mean with Num Lock off (their key), as PC names.
-struct KeypadMeaning {
-  std::string_view key;
-  const char* name;
-};
-
-constexpr KeypadMeaning kKeypad[] = {
-    {"Insert", "Insert"},     {"End", "End"},         {"ArrowDown", "Down"},
-    {"PageDown", "PageDown"}, {"ArrowLeft", "Left"},  {"ArrowRight", "Right"},
-    {"Home", "Home"},         {"ArrowUp", "Up"},      {"PageUp", "PageUp"},
-    {"Delete", "Delete"},
-};
-
-// Appends the bytes of each space-separated key name in names.
-KeyBytes BytesOf(const char* names) {
-  KeyBytes out;
-  if (names == nullptr) return out;
-  std::string_view rest(names);
-  while (!rest.empty()) {
-    const size_t end = rest.find(' ');
-    const std::optional<KeyBytes> one = key_token(rest.substr(0, end));
-    // All or nothing: a lone 0 would swallow the next key as its code.
-    if (!one || out.count + one->count > 2) return {};
-    for (uint8_t i = 0; i < one->count; ++i) out.bytes[out.count++] = one->bytes[i];
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
-  return out;
+HostKey Offset(HostKey first, int by) {
+  return static_cast<HostKey>(static_cast<int>(first) + by);
 }
 
-// Decodes one UTF-8 character at text[*at]; false for a malformed one,
-// which is then skipped.
-bool NextCharacter(std::string_view text, size_t* at, uint32_t* code) {
-  const auto lead = static_cast<unsigned char>(text[*at]);
-  size_t extra = 0;
-  uint32_t value = 0;
-  if (lead < 0x80) {
-    value = lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    value = lead & 0x1Fu;
-    extra = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    value = lead & 0x0Fu;
-    extra = 2;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    value = lead & 0x07u;
-    extra = 3;
-  } else {
-    ++*at;
-    return false;
-  }
-  ++*at;
-  for (size_t i = 0; i < extra; ++i, ++*at) {
-    if (*at >= text.size() ||
-        (static_cast<unsigned char>(text[*at]) & 0xC0u) != 0x80u) {
-      return false;
-    }
-    value = (value << 6) | (static_cast<unsigned char>(text[*at]) & 0x3Fu);
-  }
-  *code = value;
-  return true;
+bool IsKeypadWithMeaning(HostKey key) {
+  return (key >= HostKey::kKeypad0 && key <= HostKey::kKeypad9) ||
+         key == HostKey::kKeypadDecimal;
 }
 
-bool TypedLatin1(uint32_t code) {
-  return (code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF);
+// One character exactly: a key's text rather than a key's name.
+bool OneCharacter(std::string_view key) {
+  if (key.empty()) return false;
+  const auto lead = static_cast<unsigned char>(key[0]);
+  const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  return key.size() == length;
 }
 
 }  // namespace
 
+HostKey web_host_key(std::string_view code) {
+  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
+    return Offset(HostKey::kA, code[3] - 'A');
+  }
+  if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') {
+    return Offset(HostKey::kDigit0, code[5] - '0');
+  }
+  if (code.size() == 7 && code.starts_with("Numpad") && code[6] >= '0' && code[6] <= '9') {
+    return Offset(HostKey::kKeypad0, code[6] - '0');
+  }
+  if (code.size() >= 2 && code.size() <= 3 && code[0] == 'F') {
+    int number = 0;
+    for (char c : code.substr(1)) {
+      if (c < '0' || c > '9') return HostKey::kNone;
+      number = number * 10 + (c - '0');
+    }
+    if (number >= 1 && number <= 12) return Offset(HostKey::kF1, number - 1);
+    return HostKey::kNone;
+  }
+  for (const CodeKey& entry : kCodes) {
+    if (entry.code == code) return entry.key;
+  }
+  return HostKey::kNone;
+}
+
 KeyBytes translate_web_key(std::string_view code, std::string_view key,
                            uint32_t modifiers) {
   if ((modifiers & kWebMeta) != 0) return {};  // the system's, not ours
-  // AltGr types characters; some systems report it as Ctrl and Alt.
-  const bool alt_graph = (modifiers & kWebAltGraph) != 0;
-  const bool ctrl = (modifiers & kWebCtrl) != 0 && !alt_graph;
-  const bool alt = (modifiers & kWebAlt) != 0 && !alt_graph;
-  const bool shift = (modifiers & kWebShift) != 0;
-  char name[24];
-
-  if (code.starts_with("Numpad") && code != "NumpadEnter") {
-    for (const KeypadMeaning& pad : kKeypad) {
-      if (pad.key != key) continue;
-      if (alt) return {};
-      std::snprintf(name, sizeof name, "%s%s", ctrl ? "Ctrl+" : "", pad.name);
-      return BytesOf(name);
-    }
-    // Otherwise the keypad types its character (a digit, an operator).
+  const HostKey host = web_host_key(code);
+  KeyModifiers held = 0;
+  if ((modifiers & kWebShift) != 0) held |= kModShift;
+  if ((modifiers & kWebAltGraph) != 0) {
+    // AltGr types characters; some systems report it as Ctrl and Alt too.
+    held |= kModAltGr;
+  } else {
+    if ((modifiers & kWebCtrl) != 0) held |= kModCtrl;
+    if ((modifiers & kWebAlt) != 0) held |= kModAlt;
   }
-  for (const KeyForms& forms : kKeyForms) {
-    if (forms.code != code) continue;
-    return BytesOf(alt ? forms.alt : ctrl ? forms.ctrl : shift ? forms.shift : forms.plain);
+  // The page is told what a keypad key means, not the Num Lock state: a
+  // character is Num Lock's meaning (which Shift turns round), a name such
+  // as "End" the editing one.
+  if (IsKeypadWithMeaning(host) && OneCharacter(key) != ((held & kModShift) != 0)) {
+    held |= kModNumLock;
   }
-  if (code.size() >= 2 && code.size() <= 3 && code[0] == 'F' && code[1] >= '1' &&
-      code[1] <= '9') {
-    int number = 0;
-    for (char c : code.substr(1)) {
-      if (c < '0' || c > '9') return {};
-      number = number * 10 + (c - '0');
-    }
-    if (number > 12) return {};
-    std::snprintf(name, sizeof name, "%sF%d",
-                  alt ? "Alt+" : ctrl ? "Ctrl+" : shift ? "Shift+" : "", number);
-    return BytesOf(name);
-  }
-  if (ctrl || alt) {
-    for (const ControlForms& forms : kControlForms) {
-      if (forms.code == code) return BytesOf(alt ? forms.alt : forms.ctrl);
-    }
-    if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' &&
-        code[3] <= 'Z') {
-      if (alt && ctrl) return {};
-      std::snprintf(name, sizeof name, "%s+%c", alt ? "Alt" : "Ctrl", code[3]);
-      return BytesOf(name);
-    }
-    if (alt && code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' &&
-        code[5] <= '9') {
-      // Alt+1 ... Alt+9, Alt+0: PC codes 0x78 ... 0x81.
-      const int pc = code[5] == '0' ? 0x81 : 0x78 + (code[5] - '1');
-      std::snprintf(name, sizeof name, "byte:0 byte:%d", pc);
-      return BytesOf(name);
-    }
-    return {};
-  }
-  // A typed character: key holds exactly one.
-  size_t at = 0;
-  uint32_t typed = 0;
-  if (key.empty() || !NextCharacter(key, &at, &typed) || at != key.size() ||
-      !TypedLatin1(typed)) {
-    return {};
-  }
-  return KeyBytes{1, {static_cast<uint8_t>(typed), 0}};
+  const KeyBytes bytes = host_key_bytes(host, held);
+  if (bytes.count != 0) return bytes;
+  if (!OneCharacter(key) || !host_key_types_text(host, held)) return {};
+  uint8_t typed[4];
+  const TypedText text = latin1_from_utf8(key, typed, sizeof typed);
+  if (text.written != 1 || text.dropped != 0) return {};
+  return KeyBytes{1, {typed[0], 0}};
 }
 
 }  // namespace platform
