@@ -29,3 +29,9 @@ ensure_web_packages() {
   ensure_packages "${VELTRIN_WEB_PACKAGES[@]}"
   command -v npm >/dev/null 2>&1 || ensure_packages npm
 }
+
+# What building the Debian package needs (dpkg-shlibdeps finds its Depends,
+# with file telling it which files are programs), and checking it.
+VELTRIN_PACKAGE_PACKAGES=(dpkg-dev file)
+VELTRIN_PACKAGE_CHECK_PACKAGES=(lintian desktop-file-utils appstream groff-base
+  imagemagick xvfb xauth xdotool)

@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
 ensure_packages "${VELTRIN_BUILD_PACKAGES[@]}" \
-  xvfb xauth xdotool imagemagick x11-utils libx11-dev clang libclang-rt-14-dev
+  xvfb xauth xdotool imagemagick x11-utils libx11-dev clang libclang-rt-14-dev \
+  "${VELTRIN_PACKAGE_PACKAGES[@]}" "${VELTRIN_PACKAGE_CHECK_PACKAGES[@]}"
 jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DVELTRIN_WERROR=ON
@@ -17,6 +18,10 @@ cmake --build build
 # The browser host: the site built with Emscripten, tested in headless
 # Chromium against the replay tool just built.
 bash tools/web.sh test
+
+# The Debian package, built and checked unpacked (never installed here).
+cmake --build build --target package
+bash tests/package/check_deb.sh build
 
 # Each fuzz target for a bounded run (60 s each; VELTRIN_FUZZ_SECONDS sets it).
 bash tools/fuzz.sh
