@@ -46,6 +46,23 @@ bool TakeScale(CommandLine& line, std::string_view value, std::string* problem) 
   return true;
 }
 
+// One session file at most: recording, playing and resuming exclude each
+// other.
+bool TakeSessionFile(CommandLine& line, SessionFileUse use,
+                     std::string_view value, std::string* problem) {
+  if (value.empty()) {
+    *problem = "a file name";
+    return false;
+  }
+  if (line.session != SessionFileUse::kNone) {
+    *problem = "only one of --record, --play and --resume";
+    return false;
+  }
+  line.session = use;
+  line.session_file = std::string(value);
+  return true;
+}
+
 constexpr OptionRow kOptions[] = {
     {'h', "help", "", "show this help and exit",
      [](CommandLine& line, std::string_view, std::string*) {
@@ -66,6 +83,24 @@ constexpr OptionRow kOptions[] = {
        line.display.fullscreen = true;
        return true;
      }},
+    {'\0', "record", "FILE",
+     "record the session into FILE (a new file), a replay\n"
+     "script that veltrin-replay reproduces exactly",
+     [](CommandLine& line, std::string_view value, std::string* problem) {
+       return TakeSessionFile(line, SessionFileUse::kRecord, value, problem);
+     }},
+    {'\0', "play", "FILE",
+     "play the replay script FILE in the window at its recorded\n"
+     "speed (ignoring the mouse and keys), then end",
+     [](CommandLine& line, std::string_view value, std::string* problem) {
+       return TakeSessionFile(line, SessionFileUse::kPlay, value, problem);
+     }},
+    {'\0', "resume", "FILE",
+     "bring back the desktop recorded in FILE as it was left,\n"
+     "then go on live, recording into the same FILE",
+     [](CommandLine& line, std::string_view value, std::string* problem) {
+       return TakeSessionFile(line, SessionFileUse::kResume, value, problem);
+     }},
 };
 
 // Keys the host itself answers, besides the desktop's own.
@@ -84,8 +119,10 @@ constexpr std::string_view kAbout =
 
 constexpr std::string_view kExitStatuses =
     "Exit status: 0 when the desktop ends (the Exit icon, the window closed,\n"
-    "Ctrl+C or SIGTERM), 1 when it cannot start (no display, no mouse),\n"
-    "2 for a bad command line.\n";
+    "Ctrl+C or SIGTERM), 1 when it cannot start (no display, no mouse, a\n"
+    "session file that cannot be read or written) or a recording cannot be\n"
+    "written on, 2 for a bad command line or a malformed session file\n"
+    "(reported as FILE:LINE: what is wrong).\n";
 
 // A command-line word as it may be shown: control bytes replaced and long
 // words cut, so a refusal stays one readable line.

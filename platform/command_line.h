@@ -23,10 +23,17 @@ struct DisplayRequest {
 
 inline constexpr int kLargestScale = 8;
 
+// What the desktop does with a session file: nothing (a plain session),
+// record a new session into it, play it back in the window, or bring the
+// recorded desktop back and go on recording.
+enum class SessionFileUse { kNone, kRecord, kPlay, kResume };
+
 struct CommandLine {
   bool help = false;
   bool version = false;
   DisplayRequest display;
+  SessionFileUse session = SessionFileUse::kNone;
+  std::string session_file;
 };
 
 // Exit statuses of the command line's own ends; the desktop's are 0 for an

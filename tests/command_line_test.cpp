@@ -55,6 +55,28 @@ TEST(CommandLine, StartsTheDesktopWithTheDisplayAsked) {
   }
 }
 
+TEST(CommandLine, TakesOneSessionFile) {
+  using platform::SessionFileUse;
+  struct Case {
+    std::vector<std::string> words;
+    SessionFileUse use;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{}, SessionFileUse::kNone, ""},
+      {{"--record", "a.vlt"}, SessionFileUse::kRecord, "a.vlt"},
+      {{"--play=b c.txt"}, SessionFileUse::kPlay, "b c.txt"},
+      {{"--resume", "-odd"}, SessionFileUse::kResume, "-odd"},
+      {{"--scale", "2", "--resume", "r"}, SessionFileUse::kResume, "r"},
+  };
+  for (const Case& c : cases) {
+    const auto outcome = Parse(c.words);
+    EXPECT_FALSE(outcome.exit_status.has_value()) << Joined(c.words);
+    EXPECT_EQ(outcome.line.session, c.use) << Joined(c.words);
+    EXPECT_EQ(outcome.line.session_file, c.file) << Joined(c.words);
+  }
+}
+
 TEST(CommandLine, RefusesWithOneLineAndTheUsage) {
   struct Case {
     std::vector<std::string> words;
@@ -81,6 +103,12 @@ TEST(CommandLine, RefusesWithOneLineAndTheUsage) {
       {{"-"}, "unexpected argument '-'"},
       {{"--", "--help"}, "unexpected argument '--help'"},
       {{"--fullscreen", "file.txt"}, "unexpected argument 'file.txt'"},
+      {{"--record"}, "option '--record' needs a value (FILE)"},
+      {{"--play="}, "bad value '' for --play: a file name"},
+      {{"--record", "a", "--play", "b"},
+       "bad value 'b' for --play: only one of --record, --play and --resume"},
+      {{"--resume", "a", "--resume", "a"},
+       "bad value 'a' for --resume: only one of --record, --play and --resume"},
       // A refusal wins over help and stays one readable line.
       {{"--help", "--bogus"}, "unknown option '--bogus'"},
       {{"--a\nb\x1b"}, "unknown option '--a?b?'"},
@@ -108,8 +136,8 @@ TEST(CommandLine, HelpListsEveryOptionWithin80Columns) {
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out.rfind(kUsage, 0), 0u) << outcome.out;
     for (const char* listed :
-         {"-h, --help", "--version", "--scale N", "--fullscreen", "Alt+Enter",
-          "Exit status"}) {
+         {"-h, --help", "--version", "--scale N", "--fullscreen", "--record FILE",
+          "--play FILE", "--resume FILE", "Alt+Enter", "Exit status"}) {
       EXPECT_NE(outcome.out.find(listed), std::string::npos) << listed;
     }
     std::istringstream lines(outcome.out);
