@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 #include "platform/platform.h"
@@ -337,6 +338,122 @@ void Recorder::flush() {
   std::string error;
   if (!sink_.append(out_, &error)) error_ = error.empty() ? "write failed" : error;
   out_.clear();
+}
+
+namespace {
+
+// Calls line(start, end, first bytes) for each complete line of the file:
+// its offset, the offset after its line break, and its first 64 bytes.
+// Stops early when line returns false; false on a read error.
+template <typename LineFn>
+bool EachLine(std::FILE* file, LineFn line) {
+  char buffer[65536];
+  uint64_t offset = 0, start = 0;
+  std::string head;
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    for (size_t i = 0; i < got; ++i, ++offset) {
+      const char c = buffer[i];
+      if (c == '\n') {
+        if (!line(start, offset + 1, std::string_view(head))) return true;
+        head.clear();
+        start = offset + 1;
+      } else if (head.size() < 64) {
+        head += c;
+      }
+    }
+  }
+  return std::ferror(file) == 0;
+}
+
+bool Blank(std::string_view text) {
+  return text.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+// The number after prefix at the start of text, blanks around allowed.
+bool NumberAfter(std::string_view text, std::string_view prefix,
+                 uint64_t* value) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  text.remove_prefix(first);
+  if (text.substr(0, prefix.size()) != prefix) return false;
+  text.remove_prefix(prefix.size());
+  uint64_t n = 0;
+  size_t digits = 0;
+  while (digits < text.size() && digits < 19 && text[digits] >= '0' &&
+         text[digits] <= '9') {
+    n = n * 10 + static_cast<uint64_t>(text[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0 || !Blank(text.substr(digits))) return false;
+  *value = n;
+  return true;
+}
+
+}  // namespace
+
+bool find_resume_point(const std::string& path, ResumePoint* point,
+                       std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  // First the end: the complete lines (an unfinished last one is what a
+  // killed recorder was writing), and whether the last line with anything
+  // on it is the Exit mark.
+  uint64_t lines = 0, complete_end = 0, exit_line = 0;
+  bool ok = EachLine(file, [&](uint64_t, uint64_t end, std::string_view head) {
+    ++lines;
+    complete_end = end;
+    if (!Blank(head)) {
+      uint64_t n = 0;
+      exit_line = NumberAfter(head, Recorder::kExitMark, &n) ? n : 0;
+    }
+    return true;
+  });
+  ResumePoint found;
+  found.lines = exit_line >= 1 && exit_line <= lines ? exit_line - 1 : lines;
+  found.before_exit = found.lines < lines;
+  found.bytes = complete_end;
+  // Then where the kept lines end, and the latest time among them.
+  if (ok) {
+    std::rewind(file);
+    uint64_t number = 0;
+    ok = EachLine(file, [&](uint64_t start, uint64_t, std::string_view head) {
+      if (number == found.lines) {
+        found.bytes = start;
+        return false;
+      }
+      ++number;
+      uint64_t at = 0;
+      if (NumberAfter(head, "at ", &at)) found.last_at_ms = at;
+      return true;
+    });
+  }
+  const int reason = errno != 0 ? errno : EIO;
+  std::fclose(file);
+  if (!ok) {
+    *error = "cannot read " + path + ": " + std::strerror(reason);
+    return false;
+  }
+  *point = found;
+  return true;
+}
+
+std::string utc_now_text() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+#if defined(_WIN32)
+  gmtime_s(&utc, &now);
+#else
+  gmtime_r(&now, &utc);
+#endif
+  char text[40];
+  if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc) == 0) {
+    return "?";
+  }
+  return text;
 }
 
 }  // namespace platform

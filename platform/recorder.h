@@ -163,4 +163,21 @@ class Recorder : public Backend {
   std::string error_;
 };
 
+// Where a recording is taken up again: after its last complete line, or,
+// when the session ended by the Exit icon, before the poll of that press.
+struct ResumePoint {
+  uint64_t bytes = 0;       // the text replayed and kept; the rest goes
+  uint64_t lines = 0;       // lines in that text
+  uint64_t last_at_ms = 0;  // its latest `at` time
+  bool before_exit = false;
+};
+
+// Reads the recording at path (streaming, any length); false with *error
+// ("cannot read PATH: reason") when it cannot be read.
+bool find_resume_point(const std::string& path, ResumePoint* point,
+                       std::string* error);
+
+// "YYYY-MM-DD HH:MM:SS UTC" of now, for the comment that opens a session.
+std::string utc_now_text();
+
 }  // namespace platform

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "hosts/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "platform/script.h"
+#include "platform/session_player.h"
 #include "shell/desktop.h"
 #include "tests/support/driven_desktop.h"
 #include "tests/support/replay_harness.h"
@@ -422,6 +425,168 @@ TEST(Recorder, WriteFailureEndsTheSession) {
   platform::install(nullptr);
   EXPECT_TRUE(recorder.failed());
   EXPECT_EQ(recorder.error(), "disk full");
+}
+
+// Resumed: the recording is replayed without the host, then the session
+// goes on live from the state it left, recording on into the same text.
+struct Resumed {
+  Live live;  // the whole run, the replayed part included
+  uint64_t live_from_poll = 0;
+  bool went_live = false;
+};
+
+Resumed ResumeDriven(const std::string& recording, DrivenBackend::Feed feed,
+                     bool keep_running) {
+  DrivenBackend::Checks checks;
+  checks.flat_allocations = false;
+  DrivenBackend driven(std::move(feed), checks);
+  NoExit no_exit(driven);
+  Backend& host = keep_running ? static_cast<Backend&>(no_exit) : driven;
+  auto parsed = platform::parse_script(recording, "recording");
+  EXPECT_TRUE(std::holds_alternative<platform::Script>(parsed));
+  platform::ScriptPollLines lines(std::get<platform::Script>(std::move(parsed)));
+  StringSink sink;
+  sink.text_ = recording;
+  std::optional<platform::Recorder> recorder;
+  Watch* watching = nullptr;
+  Resumed out;
+  platform::SessionPlayer::Options options;
+  options.mode = platform::SessionPlayer::Mode::kResume;
+  options.go_live = [&](const platform::SeenInput& seen) -> Backend* {
+    platform::Recorder::Options more = Untimed();
+    more.header = {"resumed by recorder_test"};
+    more.start = seen;
+    recorder.emplace(host, sink, std::move(more));
+    out.went_live = true;
+    out.live_from_poll = watching->input_.size();
+    return &*recorder;
+  };
+  platform::SessionPlayer player(host, lines, options);
+  Watch watch(player);
+  watching = &watch;
+  RunDesktop(watch);
+  out.live.quit = TheShell.QuitRequested != 0;
+  if (recorder) recorder->finish(out.live.quit);
+  EXPECT_EQ(driven.violation(), "");
+  out.live.final_screen.assign(
+      platform::gfx().pixels(),
+      platform::gfx().pixels() + platform::kScreenRows * platform::kScreenColumns);
+  platform::install(nullptr);
+  out.live.script = sink.text_;
+  out.live.changes = watch.changes_;
+  out.live.input = watch.input_;
+  return out;
+}
+
+// The screen in effect at poll p: the last change noted at or before it.
+uint64_t ScreenAt(const std::vector<ScreenChange>& changes, uint64_t p) {
+  uint64_t hash = 0;
+  for (const ScreenChange& c : changes) {
+    if (c.poll > p) break;
+    hash = c.hash;
+  }
+  return hash;
+}
+
+TEST(Resume, GoesOnFromTheRecordedDesktop) {
+  for (uint64_t seed : {4u, 9u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomSource first_source(seed);
+    StepDecoder first_steps(first_source, 1500);
+    const Live first = RecordDriven(std::ref(first_steps), Untimed(), true);
+    ASSERT_FALSE(first.quit);
+
+    RandomSource more_source(seed + 1000);
+    StepDecoder more_steps(more_source, 1000);
+    const Resumed resumed = ResumeDriven(first.script, std::ref(more_steps), true);
+    ASSERT_TRUE(resumed.went_live);
+    // The replayed part is the first session, poll for poll, and the
+    // session goes on live at the poll at which the first one ended.
+    EXPECT_EQ(resumed.live_from_poll, first.input.size() - 1);
+    for (uint64_t i = 0; i < resumed.live_from_poll; ++i) {
+      ASSERT_EQ(resumed.live.input[i], first.input[i]) << "at poll " << i;
+    }
+    EXPECT_EQ(ScreenAt(resumed.live.changes, resumed.live_from_poll),
+              first.changes.back().hash);
+    // The appended recording replays the whole resumed run.
+    EXPECT_NE(resumed.live.script.find("# resumed by recorder_test\n"),
+              std::string::npos);
+    ExpectSameSession(resumed.live, Replay(resumed.live.script));
+  }
+}
+
+// A played script hands the program the script's input whatever the host
+// gives; the host's own pointer and keys change nothing.
+TEST(Play, IgnoresTheHostsInput) {
+  RandomSource source(6);
+  StepDecoder steps(source, 1000);
+  const Live recorded = RecordDriven(std::ref(steps), Untimed(), true);
+
+  RandomSource noise_source(77);
+  StepDecoder noise(noise_source, 100000);
+  DrivenBackend::Checks checks;
+  checks.flat_allocations = false;
+  DrivenBackend host(std::ref(noise), checks);
+  auto parsed = platform::parse_script(recorded.script, "recording");
+  platform::ScriptPollLines lines(std::get<platform::Script>(std::move(parsed)));
+  platform::SessionPlayer::Options options;
+  options.mode = platform::SessionPlayer::Mode::kPlay;
+  int64_t now = 0;
+  int64_t slept = 0;
+  options.now_ms = [&now] { return now += 1; };
+  options.sleep_ms = [&now, &slept](int64_t ms) {
+    now += ms;
+    slept += ms;
+  };
+  platform::SessionPlayer player(host, lines, options);
+  Watch watch(player);
+  RunDesktop(watch);
+  platform::install(nullptr);
+  EXPECT_EQ(player.error(), "");
+  EXPECT_EQ(watch.changes_, recorded.changes);
+  EXPECT_EQ(watch.input_, recorded.input);
+  // Untimed: a line every 20 ms.
+  EXPECT_GT(slept, 0);
+}
+
+TEST(Resume, PointOfARecording) {
+  const std::string dir = VELTRIN_TEST_OUTPUT_DIR;
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* name;
+    std::string text;
+    uint64_t bytes, lines, last_at;
+    bool before_exit;
+  };
+  const std::string head = "# rec\nat 5\npointer 1 2\nat 17\n";
+  const Case cases[] = {
+      {"complete", head + "run 4\n", head.size() + 6, 5, 17, false},
+      {"killed mid-line", head + "run 4\npoin", head.size() + 6, 5, 17, false},
+      {"ended by Exit", head + "pointer 620 25 left\nrun 1\n# exit pressed at line 4\n",
+       head.size() - 6, 3, 5, true},
+      {"Exit mark then blank", head + "run 1\n# exit pressed at line 5\n\n",
+       head.size(), 4, 17, true},
+      {"mark out of range", head + "# exit pressed at line 99\n", head.size() + 26, 5, 17, false},
+      {"empty", "", 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/resume-point.txt";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(c.text.data(), 1, c.text.size(), f);
+    std::fclose(f);
+    platform::ResumePoint point;
+    std::string error;
+    ASSERT_TRUE(platform::find_resume_point(path, &point, &error)) << error;
+    EXPECT_EQ(point.bytes, c.bytes) << c.name;
+    EXPECT_EQ(point.lines, c.lines) << c.name;
+    EXPECT_EQ(point.last_at_ms, c.last_at) << c.name;
+    EXPECT_EQ(point.before_exit, c.before_exit) << c.name;
+  }
+  platform::ResumePoint point;
+  std::string error;
+  EXPECT_FALSE(platform::find_resume_point(dir + "/no-such-file", &point, &error));
+  EXPECT_NE(error.find("cannot read"), std::string::npos);
 }
 
 }  // namespace

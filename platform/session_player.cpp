@@ -1,0 +1,249 @@
+// The session player: a script's lines carried out at the program's input
+// polls on a live host, at the recorded speed or as fast as it goes.
+#include "platform/session_player.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// While playing, the host is polled at most this often: enough to show
+// every frame and notice a close, and too seldom for a host that rests
+// after many polls without input to start resting.
+constexpr int64_t kHostPollMs = 2;
+
+MouseReading DeviceReading(const ScriptLine& line) {
+  return MouseReading{line.x, static_cast<int16_t>(kScreenRows - line.y),
+                      line.device_buttons};
+}
+
+}  // namespace
+
+void ScriptPollLines::settle() {
+  // `run 0` takes no poll.
+  while (!run_active_ && next_ < script_.lines.size() &&
+         script_.lines[next_].kind == ScriptLine::Kind::kRun &&
+         script_.lines[next_].count == 0) {
+    ++next_;
+  }
+}
+
+const ScriptLine* ScriptPollLines::step(bool pointer_read) {
+  settle();
+  if (next_ >= script_.lines.size()) return nullptr;
+  const ScriptLine& line = script_.lines[next_];
+  switch (line.kind) {
+    case ScriptLine::Kind::kPointer:
+      if (!pointer_read) return nullptr;
+      break;
+    case ScriptLine::Kind::kRun:
+      if (!run_active_) {
+        run_active_ = true;
+        run_left_ = line.count;
+      }
+      if (--run_left_ != 0) return nullptr;
+      run_active_ = false;
+      ++next_;
+      return nullptr;
+    default:
+      break;
+  }
+  ++next_;
+  return &line;
+}
+
+bool ScriptPollLines::finished() {
+  settle();
+  return next_ >= script_.lines.size();
+}
+
+bool ScriptPollLines::waiting_for_pointer() {
+  settle();
+  return next_ < script_.lines.size() &&
+         script_.lines[next_].kind == ScriptLine::Kind::kPointer;
+}
+
+int64_t ScriptPollLines::line_number() {
+  settle();
+  if (next_ < script_.lines.size()) return script_.lines[next_].line_number;
+  return script_.lines.empty() ? 0 : script_.lines.back().line_number;
+}
+
+SessionPlayer::SessionPlayer(Backend& host, PollLines& lines, Options options)
+    : host_(host), lines_(lines), options_(std::move(options)) {
+  // The replay's own start: the pointer in the middle, noon on 1 Jan 2000.
+  const SeenInput start;
+  mouse_ = start.mouse;
+  time_ = start.time;
+  date_ = start.date;
+  if (!options_.now_ms) {
+    const auto origin = std::chrono::steady_clock::now();
+    options_.now_ms = [origin] {
+      return static_cast<int64_t>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(
+              std::chrono::steady_clock::now() - origin)
+              .count());
+    };
+  }
+  if (!options_.sleep_ms) {
+    options_.sleep_ms = [](int64_t ms) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+  }
+  start_ms_ = options_.now_ms();
+}
+
+void SessionPlayer::wait_retrace() {
+  if (live_ != nullptr) {
+    live_->wait_retrace();
+  } else if (options_.mode == Mode::kPlay) {
+    host_.wait_retrace();
+  }
+  // A resume shows nothing, so it waits for no refresh.
+}
+
+MouseReading SessionPlayer::read_mouse() {
+  if (!poll(true)) return live_->read_mouse();
+  return mouse_;
+}
+
+bool SessionPlayer::key_waiting() {
+  if (!poll(false)) return live_->key_waiting();
+  return key_head_ < keys_.size();
+}
+
+uint8_t SessionPlayer::read_key_byte() {
+  if (live_ != nullptr) return live_->read_key_byte();
+  if (key_head_ >= keys_.size()) return 0;
+  const uint8_t byte = keys_[key_head_++];
+  if (key_head_ == keys_.size()) {
+    keys_.clear();
+    key_head_ = 0;
+  }
+  return byte;
+}
+
+size_t SessionPlayer::key_bytes_buffered() {
+  if (live_ != nullptr) return live_->key_bytes_buffered();
+  return keys_.size() - key_head_;
+}
+
+TimeOfDay SessionPlayer::time_of_day() {
+  return live_ != nullptr ? live_->time_of_day() : time_;
+}
+
+CalendarDate SessionPlayer::date() {
+  return live_ != nullptr ? live_->date() : date_;
+}
+
+bool SessionPlayer::end_requested() {
+  if (live_ != nullptr) return live_->end_requested();
+  return ended_ || host_.end_requested();
+}
+
+bool SessionPlayer::poll(bool pointer_read) {
+  if (live_ != nullptr) return false;
+  if (ended_) return true;
+  ++polls_;
+  if (lines_.finished()) {
+    if (options_.mode == Mode::kResume && options_.go_live) {
+      if (progress_shown_ && options_.progress) options_.progress("");
+      SeenInput seen;
+      seen.mouse = mouse_;
+      seen.time = time_;
+      seen.date = date_;
+      seen.keys.assign(keys_.begin() + static_cast<std::ptrdiff_t>(key_head_),
+                       keys_.end());
+      live_ = options_.go_live(seen);
+      if (live_ != nullptr) return false;
+    }
+    // As in the replay tool: the poll after the last line ends the program.
+    ended_ = true;
+    return true;
+  }
+
+  if (options_.mode == Mode::kPlay) {
+    host_poll(pointer_read);
+    pace();
+  } else if ((polls_ & 4095) == 0) {
+    show_progress();
+  }
+
+  polls_without_pointer_ = pointer_read ? 0 : polls_without_pointer_ + 1;
+  if (polls_without_pointer_ >= kStallPolls && lines_.waiting_for_pointer()) {
+    error_ = lines_.name() + ":" + std::to_string(lines_.line_number()) +
+             ": the program is waiting for a key here (the status screen "
+             "reads no pointer)";
+    ended_ = true;
+    return true;
+  }
+
+  const ScriptLine* line = lines_.step(pointer_read);
+  if (line == nullptr) return true;
+  next_line_ms_ = options_.now_ms() + kUntimedLineMs;
+  switch (line->kind) {
+    case ScriptLine::Kind::kPointer:
+      mouse_ = DeviceReading(*line);
+      break;
+    case ScriptLine::Kind::kKeys:
+      keys_.insert(keys_.end(), line->bytes.begin(), line->bytes.end());
+      break;
+    case ScriptLine::Kind::kClock:
+      time_ = line->time;
+      if (line->has_date) date_ = line->date;
+      break;
+    default:
+      break;  // shots are the replay tool's
+  }
+  return true;
+}
+
+void SessionPlayer::host_poll(bool pointer_read) {
+  const int64_t now = options_.now_ms();
+  if (now < next_host_poll_ms_) return;
+  next_host_poll_ms_ = now + kHostPollMs;
+  // The host shows the frame and takes its events; what the user does is
+  // not the script's, so it is dropped.
+  if (pointer_read) {
+    (void)host_.read_mouse();
+  } else {
+    (void)host_.key_waiting();
+  }
+  for (size_t n = host_.key_bytes_buffered(); n > 0; --n) {
+    (void)host_.read_key_byte();
+  }
+}
+
+void SessionPlayer::pace() {
+  const int64_t target =
+      options_.timed ? start_ms_ + static_cast<int64_t>(lines_.due_ms())
+                     : next_line_ms_;
+  for (int64_t now = options_.now_ms(); now < target && !host_.end_requested();
+       now = options_.now_ms()) {
+    options_.sleep_ms(std::min<int64_t>(target - now, kHostPollMs));
+    next_host_poll_ms_ = 0;
+    host_poll(false);
+  }
+}
+
+void SessionPlayer::show_progress() {
+  if (!options_.progress) return;
+  const int64_t now = options_.now_ms();
+  if (now - start_ms_ < 1000 || now - last_progress_ms_ < 250) return;
+  last_progress_ms_ = now;
+  const int64_t line = lines_.line_number();
+  std::string text = "resuming " + lines_.name() + ": line " +
+                     std::to_string(line);
+  if (options_.total_lines > 0) {
+    text += " of " + std::to_string(options_.total_lines) + " (" +
+            std::to_string(line * 100 / options_.total_lines) + "%)";
+  }
+  options_.progress(text);
+  progress_shown_ = true;
+}
+
+}  // namespace platform
