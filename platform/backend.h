@@ -81,6 +81,11 @@ class Backend {
   // Told whenever the pointer visibility level changes, so a backend that
   // draws the pointer itself can refresh. Default: nothing to do.
   virtual void pointer_visibility_changed(int /*level*/) {}
+
+  // While a script plays in the window, the pointer drawn is the one the
+  // program is handed, not the user's: the reading to draw, or null to
+  // draw the device's again. Default: nothing to do.
+  virtual void draw_pointer_at(const MouseReading* /*reading*/) {}
 };
 
 }  // namespace platform

@@ -119,10 +119,11 @@ constexpr std::string_view kAbout =
 
 constexpr std::string_view kExitStatuses =
     "Exit status: 0 when the desktop ends (the Exit icon, the window closed,\n"
-    "Ctrl+C or SIGTERM), 1 when it cannot start (no display, no mouse, a\n"
-    "session file that cannot be read or written) or a recording cannot be\n"
-    "written on, 2 for a bad command line or a malformed session file\n"
-    "(reported as FILE:LINE: what is wrong).\n";
+    "Ctrl+C or SIGTERM), 1 when it cannot start (no display, no mouse) or\n"
+    "its recording cannot be written, 2 for a bad command line or a session\n"
+    "file that cannot be read, is malformed (FILE:LINE: what is wrong) or\n"
+    "is already there for --record, 3 when a played script waits for a key\n"
+    "it never gives.\n";
 
 // A command-line word as it may be shown: control bytes replaced and long
 // words cut, so a refusal stays one readable line.

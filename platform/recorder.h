@@ -96,6 +96,9 @@ class Recorder : public Backend {
   void pointer_visibility_changed(int level) override {
     host_.pointer_visibility_changed(level);
   }
+  void draw_pointer_at(const MouseReading* reading) override {
+    host_.draw_pointer_at(reading);
+  }
 
   // Once the program has returned: writes what its last poll brought and
   // the closing comment. program_ended: it ended by itself (the Exit icon),

@@ -95,6 +95,7 @@ SessionPlayer::SessionPlayer(Backend& host, PollLines& lines, Options options)
     };
   }
   start_ms_ = options_.now_ms();
+  if (options_.mode == Mode::kPlay) host_.draw_pointer_at(&mouse_);
 }
 
 void SessionPlayer::wait_retrace() {
@@ -188,6 +189,7 @@ bool SessionPlayer::poll(bool pointer_read) {
   switch (line->kind) {
     case ScriptLine::Kind::kPointer:
       mouse_ = DeviceReading(*line);
+      if (options_.mode == Mode::kPlay) host_.draw_pointer_at(&mouse_);
       break;
     case ScriptLine::Kind::kKeys:
       keys_.insert(keys_.end(), line->bytes.begin(), line->bytes.end());

@@ -48,6 +48,7 @@ class SdlBackend : public Backend {
   CalendarDate date() override;
   void console_write(std::string_view text) override;
   bool end_requested() override;
+  void draw_pointer_at(const MouseReading* reading) override;
 
   // For tests and tools.
   SDL_Window* window() const { return window_; }
@@ -119,6 +120,10 @@ class SdlBackend : public Backend {
   static constexpr int kUnreadPolls = 2;
   MouseReading read_by_program_ = kMouseAtReset;
   int unread_polls_ = 0;
+
+  // The pointer drawn instead of the device's while a script plays.
+  bool pointer_given_ = false;
+  MouseReading given_pointer_ = kMouseAtReset;
 };
 
 }  // namespace platform

@@ -34,7 +34,12 @@ void SdlBackend::wait_retrace() {
 }
 
 PointerLook SdlBackend::current_pointer() const {
-  return pointer_look(mouse_, mouse_level());
+  return pointer_look(pointer_given_ ? given_pointer_ : mouse_, mouse_level());
+}
+
+void SdlBackend::draw_pointer_at(const MouseReading* reading) {
+  pointer_given_ = reading != nullptr;
+  if (reading != nullptr) given_pointer_ = *reading;
 }
 
 bool SdlBackend::picture_changed() const {

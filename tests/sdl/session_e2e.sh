@@ -1,0 +1,279 @@
+#!/usr/bin/env bash
+# End-to-end test of recording, playing and resuming sessions in a real X
+# window under Xvfb: a session driven with xdotool and recorded with
+# --record must replay in veltrin-replay to the screens the window showed;
+# --play of it ends on the same screen; --resume brings the desktop back as
+# it was left and records on; a recording killed with SIGKILL still
+# replays; malformed scripts are refused as veltrin-replay refuses them.
+# Usage: session_e2e.sh VELTRIN VELTRIN_REPLAY OUTDIR
+set -euo pipefail
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 VELTRIN VELTRIN_REPLAY OUTDIR" >&2
+  exit 2
+fi
+if [ -z "${VELTRIN_E2E_IN_XVFB:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+    env VELTRIN_E2E_IN_XVFB=1 bash "$0" "$@"
+fi
+
+veltrin=$1 replay=$2 out=$3
+rm -rf "$out"
+mkdir -p "$out"
+export SDL_VIDEODRIVER=x11
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+pid= wid= scale= px=320 py=240
+start() {  # start NAME ARGS...: runs veltrin, waits for its window
+  local name=$1
+  shift
+  "$veltrin" "$@" >"$out/$name.stdout" 2>"$out/$name.stderr" &
+  pid=$!
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Veltrin$' | head -n 1)
+  xdotool windowfocus --sync "$wid"
+  local width
+  width=$(xwininfo -id "$wid" | awk '/Width:/ { print $2 }')
+  scale=$((width / 640))
+}
+
+# The pointer to the y-up screen point (x, y), the middle of its pixel.
+point() {
+  px=$1 py=$2
+  xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) \
+    $(((480 - $2) * scale + scale / 2))
+  sleep "${3:-0.05}"
+}
+press() { xdotool mousedown "$1"; sleep 0.08; }
+release() { xdotool mouseup "$1"; sleep 0.08; }
+click() { point "$1" "$2"; press "$3"; release "$3"; }
+drag() {  # drag X0 Y0 X1 Y1 STEPS: left button held, the outline follows
+  point "$1" "$2"
+  press 1
+  local i
+  for i in $(seq 1 "$5"); do
+    point $(($1 + ($3 - $1) * i / $5)) $(($2 + ($4 - $2) * i / $5)) 0.02
+  done
+  release 1
+}
+
+# The window's picture, scaled back to 640 x 480, the pointer masked.
+window_shot() {  # window_shot NAME: $out/NAME.png, masked where the pointer is
+  sleep 0.6
+  import -window "$wid" "$out/$1-window.png"
+  convert "$out/$1-window.png" -sample '640x480!' -fill magenta \
+    -draw "rectangle $px,$((480 - py)),$((px + 11)),$((480 - py + 18))" \
+    "PNG24:$out/$1.png"
+  echo "$px $py" >"$out/$1.pointer"
+}
+replay_masked() {  # replay_masked SHOT NAME: the replay's shot, masked alike
+  local x y
+  read -r x y <"$out/$2.pointer"
+  convert "$1" -fill magenta -draw "rectangle $x,$((480 - y)),$((x + 11)),$((480 - y + 18))" \
+    "PNG24:$out/$2-replay.png"
+}
+same() {  # same A B WHAT
+  local differing
+  differing=$(compare -metric AE "$1" "$2" "${1%.png}-diff.png" 2>&1 || true)
+  [ "$differing" = "0" ] || fail "$3: $differing pixels differ (see ${1%.png}-diff.png)"
+}
+marks=()
+mark() {  # mark NAME: a live shot, and where it falls in the recording
+  window_shot "$1"
+  marks+=("$(wc -l <"$2"):$1")
+}
+finish() {  # finish NAME: waits for the program to end, status 0
+  local status=0
+  if ! timeout 60 tail --pid="$pid" -f /dev/null; then
+    fail "$1: did not end"
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$1: exit status $status"
+}
+# with_shots RECORDING OUT MARKS...: the recording with a shot at each
+# mark (taking one of the idle polls that follow it) and one at the end.
+with_shots() {
+  local recording=$1 result=$2
+  shift 2
+  awk -v marks="$*" '
+    BEGIN { n = split(marks, m, " "); for (i = 1; i <= n; i++) { split(m[i], p, ":"); at[p[1]] = p[2] } }
+    {
+      if (fix) {
+        fix = 0
+        if ($1 == "run" && $2 >= 2) { print "run " ($2 - 1); next }
+        if ($1 == "run" && $2 == 1) next
+        print "marked line not followed by idle polls" > "/dev/stderr"
+      }
+      print
+      if (NR in at) { print "shot " at[NR]; fix = 1 }
+    }
+    END { print "shot final" }' "$recording" >"$result"
+}
+
+printf 'Veltrin starting...\nVeltrin was aborted, whoopsie!\n\n' >"$out/aborted.expected"
+
+# 1. A recorded session of a few hundred events.
+rec=$out/session.rec
+start record --record "$rec"
+sleep 0.5
+click 580 25 1                       # the Calculator
+click 300 308 1                      # its face takes the keyboard
+xdotool type --delay 30 '12+34='
+click 281 245 1                      # 7
+click 359 155 1                      # +
+click 307 185 1                      # 2
+click 333 155 1                      # =
+mark calculator "$rec"
+click 460 25 3                       # Notepad, with the right button
+drag 431 188 520 120 12              # resized by its resize icon
+drag 320 292 300 340 12              # moved by its title bar
+mark notepad "$rec"
+click 540 25 1                       # the Clock, ticking for a while
+sleep 3.2
+click 565 472 1                      # closed again
+click 620 25 3                       # the status screen
+sleep 0.5
+xdotool key space                    # dismissed
+point 200 420
+mark status "$rec"
+for i in $(seq 0 150); do            # the pointer wanders
+  point $((100 + (i * 37) % 400)) $((100 + (i * 53) % 300)) 0.01
+done
+point 600 300
+window_shot final
+kill -TERM "$pid"
+finish record
+cmp -s "$out/aborted.expected" "$out/record.stdout" ||
+  fail "record: console was $(od -c "$out/record.stdout" | head -n 3)"
+head -n 1 "$rec" | grep -q '^# veltrin .* --record, started ' ||
+  fail "record: no opening comment"
+events=$(grep -c -E '^(pointer|key|text) ' "$rec" || true)
+[ "$events" -ge 200 ] || fail "record: only $events input lines"
+
+with_shots "$rec" "$out/session-shots.rec" "${marks[@]}"
+if timeout 60 "$replay" "$out/session-shots.rec" "$out/replay" >/dev/null; then
+  for name in calculator notepad status final; do
+    replay_masked "$out/replay/$name.png" "$name"
+    same "$out/$name.png" "$out/$name-replay.png" "replay at $name"
+  done
+else
+  fail "replay of the recording failed"
+fi
+
+# 2. --play of the same recording ends on the same screen. The recording
+# ends idle; a few more idle lines keep the last screen up to be looked at.
+cp "$rec" "$out/play.rec"
+tail -n 30 "$rec" | grep '^pointer ' | tail -n 1 >"$out/last-pointer"
+for i in $(seq 1 60); do cat "$out/last-pointer"; done >>"$out/play.rec"
+start play --play "$out/play.rec"
+px=600 py=300
+last=
+while kill -0 "$pid" 2>/dev/null; do
+  import -window "$wid" "$out/play-window.png" 2>/dev/null && last=yes || true
+  sleep 0.2
+done
+finish play
+cmp -s "$out/aborted.expected" "$out/play.stdout" ||
+  fail "play: console was $(od -c "$out/play.stdout" | head -n 3)"
+if [ -n "$last" ]; then
+  convert "$out/play-window.png" -sample '640x480!' -fill magenta \
+    -draw "rectangle 600,180 611,198" "PNG24:$out/play.png"
+  same "$out/play.png" "$out/final.png" "play: last screen"
+else
+  fail "play: no picture of the window"
+fi
+
+# 3. --resume: the desktop as it was left, then on live, recording on.
+cp "$rec" "$out/resume.rec"
+before=$(wc -l <"$out/resume.rec")
+start resume --resume "$out/resume.rec"
+point 590 290
+point 600 300
+window_shot resumed
+same "$out/resumed.png" "$out/final.png" "resume: the desktop as it was left"
+click 500 25 1                       # the Diary
+drag 320 292 250 330 8
+point 610 310
+window_shot resumed-final
+kill -TERM "$pid"
+finish resume
+[ "$(wc -l <"$out/resume.rec")" -gt "$before" ] || fail "resume: nothing appended"
+grep -q '^# veltrin .* --resume, went on ' "$out/resume.rec" || fail "resume: no comment"
+with_shots "$out/resume.rec" "$out/resume-shots.rec"
+if timeout 60 "$replay" "$out/resume-shots.rec" "$out/resume-replay" >/dev/null; then
+  replay_masked "$out/resume-replay/final.png" resumed-final
+  same "$out/resumed-final.png" "$out/resumed-final-replay.png" "resume: whole recording replayed"
+else
+  fail "resume: replay of the appended recording failed"
+fi
+
+# 4. Ended by the Exit icon: resumed to the moment before the press.
+start exit --record "$out/exit.rec"
+sleep 0.3
+click 540 25 1
+point 620 25
+window_shot before-exit
+press 1
+release 1
+finish exit
+grep -q '^# exit pressed at line ' "$out/exit.rec" || fail "exit: no mark"
+start exit-resume --resume "$out/exit.rec"
+point 620 25
+window_shot exit-resumed
+kill -TERM "$pid"
+finish exit-resume
+# The Clock ticks: compare all but its window (top right, 100 x 150).
+for name in before-exit exit-resumed; do
+  convert "$out/$name.png" -fill magenta -draw "rectangle 540,0 639,150" "PNG24:$out/$name-noclock.png"
+done
+same "$out/exit-resumed-noclock.png" "$out/before-exit-noclock.png" "exit: resumed before the press"
+if ! timeout 60 "$replay" "$out/exit.rec" "$out/exit-replay" >/dev/null; then
+  fail "exit: replay of the resumed recording failed"
+fi
+
+# 5. Killed with SIGKILL halfway: what was written replays.
+start killed --record "$out/killed.rec"
+sleep 0.3
+click 580 25 1
+click 300 308 1
+xdotool type --delay 20 '7*6'
+for i in $(seq 0 40); do point $((200 + i * 5)) $((200 + i * 3)) 0.01; done
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null || true
+if timeout 60 "$replay" "$out/killed.rec" "$out/killed-replay" >"$out/killed-replay.stdout" 2>&1; then
+  grep -q 'aborted' "$out/killed-replay/console.txt" || fail "killed: replay did not run to its end"
+else
+  fail "killed: replay failed: $(cat "$out/killed-replay.stdout")"
+fi
+
+# 6. Malformed scripts: the replay tool's message, and nothing starts.
+printf 'pointer 10 10\nrun many\n' >"$out/bad.rec"
+printf '\x89PNG\r\n\x1a\n' >"$out/not-a-recording.png"
+for file in "$out/bad.rec" "$out/not-a-recording.png"; do
+  for use in --play --resume; do
+    status=0 expected=0
+    "$veltrin" "$use" "$file" >"$out/bad.stdout" 2>"$out/bad.stderr" || status=$?
+    "$replay" "$file" "$out/bad-replay" >/dev/null 2>"$out/bad-replay.stderr" || expected=$?
+    [ "$status" -eq 2 ] && [ "$expected" -eq 2 ] || fail "$use $file: status $status, replay $expected"
+    cmp -s "$out/bad.stderr" "$out/bad-replay.stderr" ||
+      fail "$use $file: said '$(cat "$out/bad.stderr")', the replay tool '$(cat "$out/bad-replay.stderr")'"
+    [ ! -s "$out/bad.stdout" ] || fail "$use $file: the desktop started"
+  done
+done
+cmp -s "$out/bad.rec" <(printf 'pointer 10 10\nrun many\n') || fail "resume changed a malformed file"
+status=0
+"$veltrin" --record "$rec" >/dev/null 2>"$out/exists.stderr" || status=$?
+[ "$status" -eq 2 ] && grep -q 'already exists' "$out/exists.stderr" ||
+  fail "--record over a recording: status $status"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed; output in $out" >&2
+  exit 1
+fi
+echo "all session checks passed"
