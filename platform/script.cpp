@@ -554,7 +554,7 @@ bool ScriptStepper::settle() {
   return true;
 }
 
-const ScriptLine* ScriptStepper::step(bool pointer_read) {
+const ScriptLine* ScriptStepper::step_line(bool pointer_read) {
   if (!settle()) {
     ran_out_ = true;
     return nullptr;
@@ -564,14 +564,10 @@ const ScriptLine* ScriptStepper::step(bool pointer_read) {
       if (!pointer_read) return nullptr;  // waits for the next pointer read
       break;
     case ScriptLine::Kind::kRun:
-      if (!run_active_) {
-        run_active_ = true;
-        run_left_ = line_.count;
-      }
-      if (--run_left_ == 0) {
-        run_active_ = false;
-        loaded_ = false;
-      }
+      // A run under way is down to its last poll here (step() counts the
+      // others); a new one starts counting with this poll.
+      run_left_ = run_left_ == 1 ? 0 : line_.count - 1;
+      if (run_left_ == 0) loaded_ = false;
       return nullptr;
     default:
       break;
@@ -594,6 +590,7 @@ uint64_t ScriptStepper::count_left() {
   if (settle()) {
     ++left;
     loaded_ = false;
+    run_left_ = 0;
   }
   ScriptLine line;
   while (source_.next(line)) {

@@ -145,7 +145,14 @@ class ScriptStepper {
 
   // At one input poll: the line carried out at it (pointer, keys, clock or
   // shot), valid until the next call, or null when none is.
-  const ScriptLine* step(bool pointer_read);
+  const ScriptLine* step(bool pointer_read) {
+    // Most polls of a long recording fall inside an idle `run N`.
+    if (run_left_ > 1) {
+      --run_left_;
+      return nullptr;
+    }
+    return step_line(pointer_read);
+  }
   // True once a step found no line left to carry out (all have run, or the
   // source failed: see error()); the host ends the program at that poll.
   bool finished() const { return ran_out_; }
@@ -165,14 +172,14 @@ class ScriptStepper {
  private:
   // Loads the next line that takes a poll into line_ unless one is there.
   bool settle();
+  const ScriptLine* step_line(bool pointer_read);
 
   ScriptSource& source_;
   ScriptLine line_;
   bool loaded_ = false;
   bool ended_ = false;
   bool ran_out_ = false;
-  bool run_active_ = false;
-  uint64_t run_left_ = 0;
+  uint64_t run_left_ = 0;  // polls left of the `run` under way, 0 if none
   uint64_t due_ms_ = 0;
   int64_t line_number_ = 0;
 };

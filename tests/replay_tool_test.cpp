@@ -264,6 +264,67 @@ TEST_F(ReplayTool, ALateMalformedLineInALongScriptRunsNothing) {
   EXPECT_FALSE(fs::exists(out));
 }
 
+TEST_F(ReplayTool, LinesLeftWhenTheProgramEndsAreCounted) {
+  struct Case {
+    const char* text;
+    const char* warning;  // after "SCRIPT:"
+  };
+  const Case cases[] = {
+      // The Exit icon ends the program at its press; the pass still polls
+      // the keyboard once, which takes the key line.
+      {"pointer 620 25 left\nkey a\nrun 5\n# done\nshot late\npointer 1 1\n",
+       ":3: warning: the program ended before this line; 3 script lines were "
+       "not run\n"},
+      // The release waits for a pointer read that never comes.
+      {"pointer 620 25 left\npointer 620 25\n",
+       ":2: warning: the program ended before this line; 1 script line was "
+       "not run\n"},
+      // `at` and `run 0` lines take no poll and are not counted.
+      {"pointer 620 25 left\nkey a\nat 5\nrun 0\n", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string s = Script(c.text);
+    const fs::path out = dir_ / "out";
+    const ToolRun run = Run({s, out.string()});
+    EXPECT_EQ(run.status, 0) << c.text;
+    EXPECT_EQ(run.err, c.warning[0] == 0 ? "" : s + c.warning) << c.text;
+    EXPECT_EQ(ReadBytes(out / "console.txt"),
+              "Veltrin starting...\nVeltrin finished, bye-bye.\n\n")
+        << c.text;
+    EXPECT_FALSE(fs::exists(out / "late.png")) << c.text;
+  }
+}
+
+// The rule the README gives for `run N` before a `shot`: the program takes
+// one key a pass and polls twice a pass, so the K keys of one line have all
+// reached the window after `run 2K-1`, whichever poll the line fell on.
+TEST(KeyPolls, RunTwiceTheKeysLessOneBeforeAShot) {
+  const std::string open =
+      "pointer 560 25 left\npointer 560 25\nrun 50\n"
+      "pointer 300 275 left\npointer 300 275\n";
+  const char* keys[] = {"key 1", "key 1 2", "key 1 2 3"};
+  for (int k = 1; k <= 3; ++k) {
+    const std::string typed = std::string(keys[k - 1]) + "\n";
+    for (const char* phase : {"", "run 1\n"}) {  // a key poll, a pointer read
+      // Whether the shot after `run N` already shows every key.
+      const auto shown_after = [&](int n) {
+        const ReplayRun run = RunScript(open + phase + typed + "run " +
+                                        std::to_string(n) +
+                                        "\nshot now\nrun 100\nshot settled\n");
+        const platform::Shot* now = FindShot(run, "now");
+        const platform::Shot* settled = FindShot(run, "settled");
+        return now != nullptr && settled != nullptr &&
+               now->pixels == settled->pixels;
+      };
+      EXPECT_TRUE(shown_after(2 * k - 1)) << k << " keys, " << phase;
+      // A key line at a pointer read needs every one of those polls.
+      if (phase[0] != 0) {
+        EXPECT_FALSE(shown_after(2 * k - 2)) << k << " keys, " << phase;
+      }
+    }
+  }
+}
+
 TEST_F(ReplayTool, UsageErrorsExit2) {
   const std::string s = Script("run 1\n");
   const std::string o = (dir_ / "out").string();
@@ -370,6 +431,21 @@ TEST_F(ReplayTool, StalledScriptExits3) {
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, s + ":3: stalled: the program is waiting for a key at "
                      "this line\n");
+
+  // The trap as a hand-written script meets it: the release after the
+  // press is the line that waits.
+  const std::string release = Script(
+      "pointer 620 25 right\npointer 620 25\nkey a\n", "release.txt");
+  const ToolRun released = Run({release, (dir_ / "released").string()});
+  EXPECT_EQ(released.status, 3);
+  EXPECT_EQ(released.err, release + ":2: stalled: the program is waiting for "
+                                    "a key at this line\n");
+  // A key first dismisses the status screen, and the release runs.
+  const std::string fixed = Script(
+      "pointer 620 25 right\nkey a\npointer 620 25\nrun 3\n", "fixed.txt");
+  const ToolRun ok = Run({fixed, (dir_ / "fixed").string()});
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.err, "");
   EXPECT_EQ(ReadBytes(out / "console.txt"), "Veltrin starting...");
 }
 

@@ -90,6 +90,19 @@ std::string JoinPath(const std::string& folder, const char* name) {
 
 namespace {
 
+// When the program ended by itself (the Exit icon) before the script did,
+// the lines left are named, or they would be dropped without a word.
+std::string LinesNotRun(platform::ScriptStepper& stepper) {
+  const platform::ScriptLine* next = stepper.pending();
+  if (next == nullptr) return {};
+  const int64_t line = next->line_number;
+  const uint64_t left = stepper.count_left();
+  return stepper.name() + ":" + std::to_string(line) +
+         ": warning: the program ended before this line; " +
+         std::to_string(left) +
+         (left == 1 ? " script line was not run" : " script lines were not run");
+}
+
 // Runs the desktop on a script already checked whole.
 ReplayRun RunChecked(std::unique_ptr<platform::ScriptReader> reader,
                      const ReplayFlags& flags, const std::string& outdir,
@@ -123,6 +136,9 @@ ReplayRun RunChecked(std::unique_ptr<platform::ScriptReader> reader,
   try {
     run.status = RunDesktop(run_on) == kDesktopStartFailed ? kReplayStartFailed
                                                            : 0;
+    if (run.status == 0 && !backend.end_requested()) {
+      run.warning = LinesNotRun(*backend.stepper());
+    }
   } catch (const platform::ScriptAborted&) {
     AddError(run, backend.error_status(), backend.error());
   }
@@ -221,6 +237,9 @@ int replay_main(int argc, char** argv) {
 
   const ReplayRun run =
       run_replay_file(operands[0], flags, operands[1], false);
+  if (!run.warning.empty()) {
+    std::fprintf(stderr, "%s\n", run.warning.c_str());
+  }
   if (!run.error.empty()) std::fprintf(stderr, "%s\n", run.error.c_str());
   return run.status;
 }

@@ -26,6 +26,9 @@ struct ReplayRun {
   std::string console;
   std::vector<platform::Shot> shots;
   std::string error;  // what went wrong, one message a line; empty if fine
+  // Said on stderr without changing the status: script lines left when
+  // the program ended by itself.
+  std::string warning;
 };
 
 // Exit statuses of the tool besides the program's own.
