@@ -1,0 +1,671 @@
+// The Win32 backend. The window's messages are taken at each input poll;
+// the picture is presented at a poll when something changed and a frame
+// has passed: the changed rows of colour indices go into the DIB section
+// (the one copy), and GDI scales just those rows into the window. An
+// untouched desktop rests in MsgWaitForMultipleObjects until the next
+// message or the next second.
+#include "hosts/win32/win32_backend.h"
+
+#include <mmsystem.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "hosts/win32/win32_keys.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+constexpr wchar_t kClassName[] = L"VeltrinWindow";
+constexpr wchar_t kTitle[] = L"Veltrin";
+constexpr int kDefaultRefreshHz = 60;
+
+// The pointer's two colours sit behind the 16 of the screen, so the
+// program's palette never changes them.
+constexpr uint8_t kPointerOutline = kPaletteSize;
+constexpr uint8_t kPointerFill = kPaletteSize + 1;
+constexpr int kDibColours = kPaletteSize + 2;
+
+int64_t ticks_now() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+int64_t ticks_per_second() {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return frequency.QuadPart;
+}
+
+// Ctrl+C, Ctrl+Break and the console window closing arrive on a thread of
+// their own: it sets the flag and wakes a poll resting in its wait.
+std::atomic<bool> g_interrupted{false};
+std::atomic<bool> g_finished{false};
+HANDLE g_wake = nullptr;
+
+BOOL WINAPI on_console_event(DWORD event) {
+  // A second request while the first is unanswered means the program is
+  // stuck away from its polls: it ends at once.
+  if (g_interrupted.exchange(true)) std::_Exit(130);
+  if (g_wake != nullptr) SetEvent(g_wake);
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT ||
+      event == CTRL_SHUTDOWN_EVENT) {
+    // The system ends the process when this returns: give the abort path
+    // its moment first.
+    for (int i = 0; i < 400 && !g_finished.load(); ++i) Sleep(10);
+  }
+  return TRUE;
+}
+
+void report_no_display(const char* what) {
+  std::fprintf(stderr, "Windows: %s (error %lu)\n", what,
+               static_cast<unsigned long>(GetLastError()));
+  std::fflush(stderr);
+}
+
+Win32Modifiers modifiers_now() {
+  Win32Modifiers mods;
+  mods.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  mods.ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  // AltGr comes as right Alt with Ctrl; only the left Alt counts here.
+  mods.alt = (GetKeyState(VK_LMENU) & 0x8000) != 0;
+  if ((GetKeyState(VK_RMENU) & 0x8000) != 0) {
+    mods.ctrl = (GetKeyState(VK_RCONTROL) & 0x8000) != 0;
+  }
+  return mods;
+}
+
+// The pointer's shape in index form, from the shared arrow: drawn into a
+// strip of pixels that starts out clear, then read back.
+void draw_pointer_indices(uint8_t* bits, int column, int row) {
+  static uint32_t strip[kScreenColumns * kScreenRows];
+  static bool made = false;
+  static constexpr uint32_t kClear = 0x00000000u;
+  if (!made) {
+    std::fill(std::begin(strip), std::end(strip), kClear);
+    draw_pointer(strip, 0, 0);
+    made = true;
+  }
+  for (int dy = 0; dy < kPointerHeight; ++dy) {
+    int y = row + dy;
+    if (y < 0 || y >= kScreenRows) continue;
+    for (int dx = 0; dx < kPointerWidth; ++dx) {
+      int x = column + dx;
+      if (x < 0 || x >= kScreenColumns) continue;
+      uint32_t pixel = strip[dy * kScreenColumns + dx];
+      if (pixel == kClear) continue;
+      bits[y * kScreenColumns + x] =
+          (pixel & 0x00FFFFFFu) == 0 ? kPointerOutline : kPointerFill;
+    }
+  }
+}
+
+}  // namespace
+
+Win32Backend::Win32Backend() {
+  g_interrupted.store(false);
+  g_finished.store(false);
+  if (g_wake == nullptr) g_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+  // A mouse driver puts the pointer in the middle of the screen at reset.
+  mouse_.column = kScreenColumns / 2;
+  mouse_.row = kScreenRows / 2;
+  read_by_program_ = mouse_;
+}
+
+Win32Backend::~Win32Backend() {
+  close_display();
+  g_finished.store(true);
+  SetConsoleCtrlHandler(on_console_event, FALSE);
+}
+
+bool Win32Backend::open_display() {
+  if (window_ != nullptr) return true;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+  window_class.lpfnWndProc = window_proc;
+  window_class.hInstance = instance;
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  window_class.lpszClassName = kClassName;
+  if (RegisterClassExW(&window_class) == 0 &&
+      GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    report_no_display("cannot register the window class");
+    return false;
+  }
+
+  // The largest whole scale at which the window, frame included, fits the
+  // work area.
+  RECT work{0, 0, kScreenColumns, kScreenRows};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const DWORD style = WS_OVERLAPPEDWINDOW;
+  int scale = whole_scale(work.right - work.left, work.bottom - work.top);
+  RECT frame{};
+  for (; scale >= 1; --scale) {
+    frame = RECT{0, 0, kScreenColumns * scale, kScreenRows * scale};
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    if (scale == 1 || (frame.right - frame.left <= work.right - work.left &&
+                       frame.bottom - frame.top <= work.bottom - work.top)) {
+      break;
+    }
+  }
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  const int x = work.left + std::max<LONG>(0, (work.right - work.left - width) / 2);
+  const int y = work.top + std::max<LONG>(0, (work.bottom - work.top - height) / 2);
+  window_ = CreateWindowExW(0, kClassName, kTitle, style, x, y, width, height,
+                            nullptr, nullptr, instance, this);
+  if (window_ == nullptr) {
+    report_no_display("cannot create the window");
+    return false;
+  }
+
+  // The picture: an 8-bit DIB section whose colour table is the palette.
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+  } info{};
+  info.header.biSize = sizeof info.header;
+  info.header.biWidth = kScreenColumns;
+  info.header.biHeight = -kScreenRows;  // top row first, as the screen
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 8;
+  info.header.biCompression = BI_RGB;
+  info.header.biClrUsed = kDibColours;
+  HDC window_dc = GetDC(window_);
+  void* bits = nullptr;
+  picture_ = CreateDIBSection(window_dc, reinterpret_cast<BITMAPINFO*>(&info),
+                              DIB_RGB_COLORS, &bits, nullptr, 0);
+  picture_dc_ = CreateCompatibleDC(window_dc);
+  const int hz = GetDeviceCaps(window_dc, VREFRESH);
+  ReleaseDC(window_, window_dc);
+  if (picture_ == nullptr || picture_dc_ == nullptr) {
+    report_no_display("cannot create the picture");
+    close_display();
+    return false;
+  }
+  bits_ = static_cast<uint8_t*>(bits);
+  std::memset(bits_, 0, kScreenColumns * kScreenRows);
+  picture_old_ = SelectObject(picture_dc_, picture_);
+  RGBQUAD pointer_colours[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  SetDIBColorTable(picture_dc_, kPointerOutline, 2, pointer_colours);
+  SetStretchBltMode(picture_dc_, COLORONCOLOR);
+  std::fill(std::begin(palette_), std::end(palette_), Rgb{0, 0, 0});
+
+  frame_period_ticks_ = ticks_per_second() / (hz > 1 ? hz : kDefaultRefreshHz);
+  // Waits of a few milliseconds (the retrace, the rest) need a finer timer
+  // than the system's default 15.6 ms.
+  timer_period_set_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+  measure_window();
+  force_present_ = true;
+  due_ticks_ = 0;
+  idle_polls_ = 0;
+  ShowWindow(window_, SW_SHOWNORMAL);
+  UpdateWindow(window_);
+  SetForegroundWindow(window_);
+  return true;
+}
+
+void Win32Backend::close_display() {
+  if (picture_dc_ != nullptr) {
+    if (picture_old_ != nullptr) SelectObject(picture_dc_, picture_old_);
+    DeleteDC(picture_dc_);
+  }
+  if (picture_ != nullptr) DeleteObject(picture_);
+  picture_dc_ = nullptr;
+  picture_ = nullptr;
+  picture_old_ = nullptr;
+  bits_ = nullptr;
+  if (window_ != nullptr) {
+    HWND window = window_;
+    window_ = nullptr;  // messages from here on belong to no backend
+    DestroyWindow(window);
+  }
+  if (timer_period_set_) timeEndPeriod(1);
+  timer_period_set_ = false;
+}
+
+void Win32Backend::wait_retrace() {
+  if (window_ == nullptr) return;
+  // Frames are shown at the polls; the next one is due at due_ticks_. When
+  // it is already due, the retrace is now: what is drawn next shows at once.
+  const int64_t now = ticks_now();
+  if (now >= due_ticks_) return;
+  const int64_t per_ms = std::max<int64_t>(1, ticks_per_second() / 1000);
+  const int64_t ms = (due_ticks_ - now + per_ms - 1) / per_ms;
+  Sleep(static_cast<DWORD>(std::clamp<int64_t>(ms, 0, 1000)));
+}
+
+bool Win32Backend::mouse_present() { return GetSystemMetrics(SM_MOUSEPRESENT) != 0; }
+
+MouseReading Win32Backend::read_mouse() {
+  poll();
+  hold_ = false;  // the waiting button change has now been seen
+  read_by_program_ = mouse_;
+  unread_polls_ = 0;
+  return mouse_;
+}
+
+bool Win32Backend::key_waiting() {
+  poll();
+  return key_count_ > 0;
+}
+
+uint8_t Win32Backend::read_key_byte() {
+  if (key_count_ == 0) return 0;
+  uint8_t byte = keys_[key_head_];
+  key_head_ = (key_head_ + 1) % kKeyCapacity;
+  --key_count_;
+  idle_polls_ = 0;  // the program acts on the key: not idle yet
+  return byte;
+}
+
+TimeOfDay Win32Backend::time_of_day() {
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  TimeOfDay t;
+  t.hour = static_cast<uint8_t>(local.wHour);
+  t.minute = static_cast<uint8_t>(local.wMinute);
+  t.second = static_cast<uint8_t>(std::min<WORD>(local.wSecond, 59));
+  t.hundredths = static_cast<uint8_t>(local.wMilliseconds / 10);
+  return t;
+}
+
+CalendarDate Win32Backend::date() {
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  CalendarDate d;
+  d.year = local.wYear;
+  d.month = static_cast<uint8_t>(local.wMonth);
+  d.day = static_cast<uint8_t>(local.wDay);
+  return d;
+}
+
+void Win32Backend::console_write(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+bool Win32Backend::end_requested() { return closed_ || g_interrupted.load(); }
+
+LRESULT CALLBACK Win32Backend::window_proc(HWND window, UINT message,
+                                           WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr || (self->window_ != nullptr && self->window_ != window) ||
+      message == WM_NCCREATE || message == WM_NCDESTROY) {
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+  if (self->window_ == nullptr) {
+    // Created but not yet handed back by CreateWindowExW, or being
+    // destroyed: the window is not the program's yet or any more.
+    if (message == WM_CLOSE) return 0;
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+  return self->handle(message, wparam, lparam);
+}
+
+LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  idle_polls_ = 0;
+  switch (message) {
+    case WM_CLOSE:
+      closed_ = true;  // the program ends through its abort path
+      return 0;
+    case WM_SIZE:
+      measure_window();
+      force_present_ = true;
+      return 0;
+    case WM_GETMINMAXINFO: {
+      RECT frame{0, 0, kScreenColumns, kScreenRows};
+      AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE)),
+                         FALSE, 0);
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+      if (!fullscreen_) {
+        limits->ptMinTrackSize.x = frame.right - frame.left;
+        limits->ptMinTrackSize.y = frame.bottom - frame.top;
+      }
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers every pixel
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC target = BeginPaint(window_, &paint);
+      paint_whole(target);
+      EndPaint(window_, &paint);
+      return 0;
+    }
+    case WM_SETCURSOR:
+      // The system's cursor is hidden over the picture: the program draws
+      // its own pointer there, when the pointer is shown at all.
+      if (LOWORD(lparam) == HTCLIENT) {
+        POINT at;
+        GetCursorPos(&at);
+        ScreenToClient(window_, &at);
+        const int right = fit_.x + kScreenColumns * fit_.scale;
+        const int bottom = fit_.y + kScreenRows * fit_.scale;
+        if (at.x >= fit_.x && at.x < right && at.y >= fit_.y && at.y < bottom) {
+          SetCursor(nullptr);
+          return TRUE;
+        }
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (!tracking_leave_) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window_, 0};
+        tracking_leave_ = TrackMouseEvent(&track) != 0;
+      }
+      set_position(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    case WM_MOUSELEAVE: {
+      // Outside the window the pointer holds at the nearest edge.
+      tracking_leave_ = false;
+      POINT at;
+      GetCursorPos(&at);
+      ScreenToClient(window_, &at);
+      set_position(at.x, at.y);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+      set_position(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      uint16_t buttons = 0;
+      if ((wparam & MK_LBUTTON) != 0) buttons |= kDeviceButtonLeft;
+      if ((wparam & MK_RBUTTON) != 0) buttons |= kDeviceButtonRight;
+      if ((wparam & MK_MBUTTON) != 0) buttons |= kDeviceButtonMiddle;
+      // Held buttons keep the mouse ours outside the window too.
+      if (buttons != 0) {
+        SetCapture(window_);
+      } else if (GetCapture() == window_) {
+        ReleaseCapture();
+      }
+      set_buttons(buttons);
+      return 0;
+    }
+    case WM_KILLFOCUS:
+    case WM_CAPTURECHANGED:
+      // Releases happening elsewhere never reach this window.
+      if (message == WM_KILLFOCUS || reinterpret_cast<HWND>(lparam) != window_) {
+        set_buttons(0);
+      }
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+      if (handle_key(message, wparam, lparam)) return 0;
+      break;
+    case WM_SYSCHAR:
+    case WM_SYSKEYUP:
+      // Alt combinations are keys of the program, not the window menu's.
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wparam, lparam);
+}
+
+bool Win32Backend::handle_key(UINT message, WPARAM wparam, LPARAM lparam) {
+  (void)lparam;
+  if (message == WM_CHAR) {
+    uint8_t byte = translate_char(static_cast<unsigned>(wparam));
+    push_keys(&byte, byte != 0 ? 1 : 0);
+    return true;
+  }
+  const unsigned key = static_cast<unsigned>(wparam);
+  const Win32Modifiers mods = modifiers_now();
+  if (is_fullscreen_toggle(key, mods)) {
+    if ((lparam & (1 << 30)) == 0) toggle_fullscreen();  // not a repeat
+    return true;
+  }
+  // Alt+F4 closes the window, as everywhere on the system.
+  if (message == WM_SYSKEYDOWN && key == VK_F4 && mods.alt) return false;
+  KeyBytes bytes = translate_virtual_key(key, mods);
+  push_keys(bytes.bytes, bytes.count);
+  return true;
+}
+
+void Win32Backend::poll() {
+  if (window_ == nullptr) return;
+  const int64_t now = ticks_now();
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  if (local.wSecond != last_second_) {
+    last_second_ = local.wSecond;
+    idle_polls_ = 0;
+  }
+  take_messages();
+  if (window_ == nullptr) return;
+  // A pointer state the program has not read yet is shown together with
+  // what the program draws for it (the status line), not a frame before:
+  // the main loop reads the mouse within two polls, and after that the
+  // frame is shown whoever reads.
+  const bool unread = mouse_.column != read_by_program_.column ||
+                      mouse_.row != read_by_program_.row ||
+                      mouse_.buttons != read_by_program_.buttons;
+  if (unread && unread_polls_ < kUnreadPolls) {
+    ++unread_polls_;
+  } else if (picture_changed() && now >= due_ticks_) {
+    present();
+  }
+  if (++idle_polls_ >= kRestPolls && key_count_ == 0 && !end_requested()) rest();
+}
+
+void Win32Backend::take_messages() {
+  // Nobody reads the mouse while a dialogue waits for a key; after that
+  // long a waiting button change no longer holds the messages back.
+  if (hold_ && ++hold_polls_ > kRestPolls) hold_ = false;
+  MSG message;
+  while (!hold_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      closed_ = true;
+      return;
+    }
+    // Keys that give a PC code of their own must not type a character too
+    // (Shift+Tab would type a Tab).
+    bool typed = true;
+    if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
+      typed = translate_virtual_key(static_cast<unsigned>(message.wParam),
+                                    modifiers_now())
+                  .count == 0;
+    }
+    if (typed) TranslateMessage(&message);
+    DispatchMessageW(&message);
+    if (window_ == nullptr) return;
+  }
+}
+
+void Win32Backend::push_keys(const uint8_t* bytes, size_t count) {
+  // A full type-ahead drops the key whole, as a PC keyboard buffer does.
+  if (count == 0 || key_count_ + count > kKeyCapacity) return;
+  for (size_t i = 0; i < count; ++i) {
+    keys_[(key_head_ + key_count_) % kKeyCapacity] = bytes[i];
+    ++key_count_;
+  }
+}
+
+void Win32Backend::set_buttons(uint16_t buttons) {
+  if (buttons == mouse_.buttons) return;
+  mouse_.buttons = buttons;
+  hold_ = true;
+  hold_polls_ = 0;
+}
+
+void Win32Backend::set_position(int x, int y) {
+  DevicePoint p = device_point(fit_, client_w_, client_h_, client_w_, client_h_, x, y);
+  mouse_.column = p.column;
+  mouse_.row = p.row;
+}
+
+void Win32Backend::measure_window() {
+  RECT client{};
+  GetClientRect(window_, &client);
+  client_w_ = std::max<int>(1, client.right - client.left);
+  client_h_ = std::max<int>(1, client.bottom - client.top);
+  fit_ = fit_picture(client_w_, client_h_);
+}
+
+void Win32Backend::toggle_fullscreen() {
+  if (!fullscreen_) {
+    windowed_placement_.length = sizeof windowed_placement_;
+    GetWindowPlacement(window_, &windowed_placement_);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+    fullscreen_ = true;
+    SetWindowLongW(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+    const RECT& r = monitor.rcMonitor;
+    SetWindowPos(window_, HWND_TOP, r.left, r.top, r.right - r.left,
+                 r.bottom - r.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+  } else {
+    fullscreen_ = false;
+    SetWindowLongW(window_, GWL_STYLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetWindowPlacement(window_, &windowed_placement_);
+    SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER |
+                     SWP_FRAMECHANGED);
+  }
+  measure_window();
+  force_present_ = true;
+}
+
+Win32Backend::PointerLook Win32Backend::pointer_look() const {
+  PointerLook look;
+  look.shown = mouse_level() == 0;
+  if (look.shown) {
+    look.column = mouse_.column;
+    look.row = mouse_.row;
+  }
+  return look;
+}
+
+bool Win32Backend::picture_changed() const {
+  return force_present_ || gfx().generation() != presented_generation_ ||
+         pointer_look() != presented_pointer_;
+}
+
+void Win32Backend::present() {
+  Raster& screen = gfx();
+  int first = 0, last = -1;
+  screen.take_dirty_rows(&first, &last);
+  bool whole = force_present_;
+  if (!std::equal(palette_, palette_ + kPaletteSize, screen.palette())) {
+    std::copy(screen.palette(), screen.palette() + kPaletteSize, palette_);
+    RGBQUAD colours[kPaletteSize];
+    for (int i = 0; i < kPaletteSize; ++i) {
+      colours[i] = RGBQUAD{palette_[i].b, palette_[i].g, palette_[i].r, 0};
+    }
+    SetDIBColorTable(picture_dc_, 0, kPaletteSize, colours);
+    whole = true;
+  }
+  if (whole) {
+    first = 0;
+    last = kScreenRows - 1;
+  }
+  first = std::max(first, 0);
+  last = std::min(last, kScreenRows - 1);
+
+  // Rows to show again: the changed ones, and where the pointer was and is.
+  struct Band {
+    int first, last;
+  } bands[3];
+  int band_count = 0;
+  if (first <= last) bands[band_count++] = {first, last};
+  const PointerLook look = pointer_look();
+  for (const PointerLook& p : {presented_pointer_, look}) {
+    if (p.shown && !whole && look != presented_pointer_) {
+      bands[band_count++] = {p.row, std::min(p.row + kPointerHeight - 1, kScreenRows - 1)};
+    }
+  }
+  GdiFlush();  // GDI is done with the bits before they change
+  const uint8_t* pixels = screen.pixels();
+  for (int b = 0; b < band_count; ++b) {
+    const size_t offset = static_cast<size_t>(bands[b].first) * kScreenColumns;
+    const size_t size = static_cast<size_t>(bands[b].last - bands[b].first + 1) * kScreenColumns;
+    std::memcpy(bits_ + offset, pixels + offset, size);
+  }
+  if (look.shown) draw_pointer_indices(bits_, look.column, look.row);
+
+  HDC target = GetDC(window_);
+  if (whole) {
+    paint_whole(target);
+  } else {
+    const int scale = fit_.scale;
+    for (int b = 0; b < band_count; ++b) {
+      const int rows = bands[b].last - bands[b].first + 1;
+      StretchBlt(target, fit_.x, fit_.y + bands[b].first * scale,
+                 kScreenColumns * scale, rows * scale, picture_dc_, 0,
+                 bands[b].first, kScreenColumns, rows, SRCCOPY);
+    }
+  }
+  ReleaseDC(window_, target);
+
+  presented_generation_ = screen.generation();
+  presented_pointer_ = look;
+  force_present_ = false;
+  due_ticks_ = ticks_now() + frame_period_ticks_;
+  ++presents_;
+}
+
+void Win32Backend::paint_whole(HDC target) {
+  if (picture_dc_ == nullptr) return;
+  // Black borders round the picture, then the picture at its scale.
+  const int scale = fit_.scale;
+  const RECT picture{fit_.x, fit_.y, fit_.x + kScreenColumns * scale,
+                     fit_.y + kScreenRows * scale};
+  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  const RECT borders[4] = {
+      {0, 0, client_w_, picture.top},
+      {0, picture.bottom, client_w_, client_h_},
+      {0, picture.top, picture.left, picture.bottom},
+      {picture.right, picture.top, client_w_, picture.bottom},
+  };
+  for (const RECT& border : borders) {
+    if (border.left < border.right && border.top < border.bottom) {
+      FillRect(target, &border, black);
+    }
+  }
+  SetStretchBltMode(target, COLORONCOLOR);
+  StretchBlt(target, picture.left, picture.top, kScreenColumns * scale,
+             kScreenRows * scale, picture_dc_, 0, 0, kScreenColumns,
+             kScreenRows, SRCCOPY);
+}
+
+void Win32Backend::rest() {
+  // Nothing the program shows can change before the next message or the
+  // next second of the clock; a picture still waiting for its frame wakes
+  // the rest earlier.
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  int64_t ms = 1000 - local.wMilliseconds;
+  if (picture_changed()) {
+    const int64_t per_ms = std::max<int64_t>(1, ticks_per_second() / 1000);
+    ms = std::min(ms, (due_ticks_ - ticks_now() + per_ms - 1) / per_ms);
+  }
+  if (!hold_) {
+    MsgWaitForMultipleObjects(1, &g_wake, FALSE,
+                              static_cast<DWORD>(std::clamp<int64_t>(ms, 1, 1000)),
+                              QS_ALLINPUT);
+  } else {
+    WaitForSingleObject(g_wake, static_cast<DWORD>(std::clamp<int64_t>(ms, 1, 1000)));
+  }
+  idle_polls_ = 0;
+  ++rests_;
+}
+
+}  // namespace platform

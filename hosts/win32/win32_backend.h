@@ -1,0 +1,121 @@
+// The Win32 backend: the screen in a native window, an 8-bit DIB section
+// holding the colour indices with the 16-entry palette, scaled by GDI by a
+// whole factor; mouse and keys from the window's messages; the local clock;
+// the console on standard output; Ctrl+C and closing the window end the
+// program through the abort path.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/raster.h"
+#include "platform/view.h"
+
+namespace platform {
+
+class Win32Backend : public Backend {
+ public:
+  // Input polls without input or a change of the clock's second after
+  // which a poll rests until the next message or the next second. Far more
+  // than one round of the idle events of every task.
+  static constexpr uint64_t kRestPolls = 1000;
+
+  Win32Backend();
+  ~Win32Backend() override;
+  Win32Backend(const Win32Backend&) = delete;
+  Win32Backend& operator=(const Win32Backend&) = delete;
+
+  // Backend
+  bool open_display() override;
+  void close_display() override;
+  void wait_retrace() override;
+  bool mouse_present() override;
+  MouseReading read_mouse() override;
+  bool key_waiting() override;
+  uint8_t read_key_byte() override;
+  TimeOfDay time_of_day() override;
+  CalendarDate date() override;
+  void console_write(std::string_view text) override;
+  bool end_requested() override;
+
+  // For tests and tools.
+  HWND window() const { return window_; }
+  uint64_t present_count() const { return presents_; }
+  uint64_t rest_count() const { return rests_; }
+
+ private:
+  struct PointerLook {
+    bool shown = false;
+    int16_t column = 0;
+    int16_t row = 0;
+    bool operator==(const PointerLook&) const = default;
+  };
+
+  static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam,
+                                      LPARAM lparam);
+  LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+  bool handle_key(UINT message, WPARAM wparam, LPARAM lparam);
+  void poll();
+  void take_messages();
+  void push_keys(const uint8_t* bytes, size_t count);
+  void set_buttons(uint16_t buttons);
+  void set_position(int x, int y);
+  void measure_window();
+  void toggle_fullscreen();
+  PointerLook pointer_look() const;
+  bool picture_changed() const;
+  void present();
+  void paint_whole(HDC target);
+  void rest();
+
+  HWND window_ = nullptr;
+  int client_w_ = kScreenColumns, client_h_ = kScreenRows;
+  PictureFit fit_;
+  bool fullscreen_ = false;
+  WINDOWPLACEMENT windowed_placement_{};
+  bool timer_period_set_ = false;
+
+  // The DIB section the window shows: 640 x 480 colour indices, top row
+  // first, with the pointer drawn into it in two spare palette entries.
+  HDC picture_dc_ = nullptr;
+  HBITMAP picture_ = nullptr;
+  HGDIOBJ picture_old_ = nullptr;
+  uint8_t* bits_ = nullptr;
+  Rgb palette_[kPaletteSize] = {};
+  bool force_present_ = false;
+  uint64_t presented_generation_ = 0;
+  PointerLook presented_pointer_;
+  int64_t frame_period_ticks_ = 0;
+  int64_t due_ticks_ = 0;
+  uint64_t presents_ = 0;
+
+  // Mouse: the device state, and whether a button change is waiting to be
+  // read (later messages wait behind it, so no click is lost).
+  MouseReading mouse_;
+  bool hold_ = false;
+  uint64_t hold_polls_ = 0;
+  bool tracking_leave_ = false;
+
+  // Keyboard type-ahead.
+  static constexpr size_t kKeyCapacity = 4096;
+  uint8_t keys_[kKeyCapacity] = {};
+  size_t key_head_ = 0;
+  size_t key_count_ = 0;
+
+  // Idle rest.
+  uint64_t idle_polls_ = 0;
+  uint16_t last_second_ = 0xFFFF;
+  uint64_t rests_ = 0;
+
+  bool closed_ = false;
+
+  // The pointer state the program last read, and the polls since the
+  // device changed from it.
+  static constexpr int kUnreadPolls = 2;
+  MouseReading read_by_program_;
+  int unread_polls_ = 0;
+};
+
+}  // namespace platform

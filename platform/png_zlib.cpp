@@ -1,0 +1,112 @@
+// Writes an 8-bit colour-indexed PNG with zlib alone, for targets that
+// have zlib but no libpng (Windows builds). The file is the same format
+// the libpng writer gives: IHDR, PLTE, one IDAT of unfiltered rows, IEND.
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/png.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kMaxPaletteLength = 256;
+
+void put_u32(std::vector<uint8_t>* out, uint32_t value) {
+  out->push_back(static_cast<uint8_t>(value >> 24));
+  out->push_back(static_cast<uint8_t>(value >> 16));
+  out->push_back(static_cast<uint8_t>(value >> 8));
+  out->push_back(static_cast<uint8_t>(value));
+}
+
+// A chunk: length, type, data, and the CRC of type and data.
+void put_chunk(std::vector<uint8_t>* out, const char type[4],
+               const uint8_t* data, size_t size) {
+  put_u32(out, static_cast<uint32_t>(size));
+  const size_t start = out->size();
+  out->insert(out->end(), type, type + 4);
+  out->insert(out->end(), data, data + size);
+  const uLong crc = crc32(0L, out->data() + start, static_cast<uInt>(size + 4));
+  put_u32(out, static_cast<uint32_t>(crc));
+}
+
+// The whole file in memory; false when zlib fails (out of memory).
+bool encode(const uint8_t* pixels, int width, int height, const Rgb* palette,
+            int palette_size, std::vector<uint8_t>* out) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  out->assign(kSignature, kSignature + sizeof kSignature);
+
+  std::vector<uint8_t> header;
+  put_u32(&header, static_cast<uint32_t>(width));
+  put_u32(&header, static_cast<uint32_t>(height));
+  header.insert(header.end(), {8, 3, 0, 0, 0});  // depth 8, palette, no interlace
+  put_chunk(out, "IHDR", header.data(), header.size());
+
+  std::vector<uint8_t> colours;
+  for (int i = 0; i < palette_size; ++i) {
+    colours.insert(colours.end(), {palette[i].r, palette[i].g, palette[i].b});
+  }
+  put_chunk(out, "PLTE", colours.data(), colours.size());
+
+  // Each row behind its filter byte (0, none).
+  const size_t row_bytes = static_cast<size_t>(width) + 1;
+  std::vector<uint8_t> raw(row_bytes * static_cast<size_t>(height));
+  for (int row = 0; row < height; ++row) {
+    uint8_t* line = raw.data() + row_bytes * static_cast<size_t>(row);
+    line[0] = 0;
+    std::memcpy(line + 1, pixels + static_cast<size_t>(row) * width,
+                static_cast<size_t>(width));
+  }
+  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> packed(packed_size);
+  if (compress2(packed.data(), &packed_size, raw.data(),
+                static_cast<uLong>(raw.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
+    return false;
+  }
+  put_chunk(out, "IDAT", packed.data(), packed_size);
+  put_chunk(out, "IEND", nullptr, 0);
+  return true;
+}
+
+}  // namespace
+
+bool write_indexed_png(const std::string& path, const uint8_t* pixels,
+                       int width, int height, const Rgb* palette,
+                       int palette_size, std::string* error) {
+  const auto fail = [&](const char* reason) {
+    if (error != nullptr) *error = "cannot write " + path + ": " + reason;
+    return false;
+  };
+  if (width <= 0 || height <= 0 || palette_size <= 0 ||
+      palette_size > kMaxPaletteLength) {
+    return fail("bad image size or palette");
+  }
+  // Every pixel must name a palette entry, or the file is not a valid PNG.
+  const size_t count = static_cast<size_t>(width) * height;
+  for (size_t i = 0; i < count; ++i) {
+    if (pixels[i] >= palette_size) return fail("pixel outside the palette");
+  }
+  std::vector<uint8_t> bytes;
+  if (!encode(pixels, width, height, palette, palette_size, &bytes)) {
+    return fail("out of memory");
+  }
+
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return fail(std::strerror(errno));
+  errno = 0;
+  int reason = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+      std::fflush(file) != 0) {
+    reason = errno != 0 ? errno : EIO;
+  }
+  if (std::fclose(file) != 0 && reason == 0) reason = errno != 0 ? errno : EIO;
+  if (reason == 0) return true;
+  std::remove(path.c_str());
+  return fail(std::strerror(reason));
+}
+
+}  // namespace platform
