@@ -35,3 +35,8 @@ ensure_web_packages() {
 VELTRIN_PACKAGE_PACKAGES=(dpkg-dev file)
 VELTRIN_PACKAGE_CHECK_PACKAGES=(lintian desktop-file-utils appstream groff-base
   imagemagick xvfb xauth xdotool)
+
+# What cross-building for Windows and testing it under wine needs.
+VELTRIN_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix
+  binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine wine64
+  xvfb xauth xdotool x11-utils imagemagick zip)

@@ -30,3 +30,6 @@ cmake -S . -B build-sanitize -G Ninja -DVELTRIN_WERROR=ON -DVELTRIN_SANITIZE=ON 
   -DVELTRIN_BUILD_BENCH=OFF
 cmake --build build-sanitize
 (cd build-sanitize && ctest --output-on-failure -j "$jobs")
+
+# The Windows program cross-built with MinGW-w64, its tests under wine.
+bash tools/windows.sh

@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# End-to-end test of veltrin.exe under wine in an X server: a session driven
+# with xdotool (the Calculator by mouse and keyboard, a window dragged, the
+# status screen) must look exactly like the same session in the native
+# veltrin-replay; Ctrl+C, closing the window and Alt+F4 end it through the
+# abort path and the Exit icon the normal way, each with status 0 and the
+# right console bytes; the program imports nothing but system DLLs.
+# Runs inside the wine harness of tools/windows.sh (WINEPREFIX booted, an
+# X display of 1280 x 1024, which gives scale 1).
+# Usage: e2e.sh VELTRIN_EXE VELTRIN_REPLAY OUTDIR
+set -euo pipefail
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 VELTRIN_EXE VELTRIN_REPLAY OUTDIR" >&2
+  exit 2
+fi
+exe=$1 replay=$2 out=$3
+rm -rf "$out"
+mkdir -p "$out"
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# The imports: only DLLs every Windows has.
+objdump=x86_64-w64-mingw32-objdump
+imports=$("$objdump" -p "$exe" | awk '/DLL Name:/ { print toupper($3) }' | sort -u)
+for dll in $imports; do
+  case $dll in
+    GDI32.DLL | KERNEL32.DLL | MSVCRT.DLL | USER32.DLL | WINMM.DLL) ;;
+    *) fail "imports $dll, which is not a system DLL" ;;
+  esac
+done
+echo "$imports" >"$out/imports.txt"
+
+pid= wid= scale= ox= oy=
+start() {  # start NAME: runs the program, waits for its window and focuses it
+  wine "$exe" >"$out/$1.stdout" 2>"$out/$1.stderr" </dev/null &
+  pid=$!
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Veltrin$' | head -n 1)
+  # wine draws the frame itself (Managed=N): the client area is inside
+  # the X window, with equal borders left, right and below.
+  local width height
+  width=$(xwininfo -id "$wid" | awk '/Width:/ { print $2 }')
+  height=$(xwininfo -id "$wid" | awk '/Height:/ { print $2 }')
+  scale=$((width / 640))
+  ox=$(((width - 640 * scale) / 2))
+  oy=$((height - 480 * scale - ox))
+  xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  sleep 0.5
+}
+
+# Moves the pointer to the y-up screen point (x, y), the middle of its
+# pixel in the scaled picture.
+point() {
+  xdotool mousemove --window "$wid" $((ox + $1 * scale + scale / 2)) \
+    $((oy + (480 - $2) * scale + scale / 2))
+  sleep 0.15
+}
+press() { xdotool mousedown "$1"; sleep 0.15; }
+release() { xdotool mouseup "$1"; sleep 0.15; }
+click() { point "$1" "$2"; press "$3"; release "$3"; }
+
+# finish NAME EXPECTED_CONSOLE: waits for the program, checks status 0 and
+# the exact console bytes.
+finish() {
+  local status=0
+  if ! timeout 20 tail --pid="$pid" -f /dev/null; then
+    fail "$1: did not end"
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$1: exit status $status"
+  printf "$2" >"$out/$1.expected"
+  cmp -s "$out/$1.expected" "$out/$1.stdout" ||
+    fail "$1: console was $(od -c "$out/$1.stdout" | head -n 5)"
+}
+
+# matches NAME MASK...: the window's picture, scaled back to 640 x 480,
+# equals the replay's shot NAME.png apart from the masked rectangles. The
+# program works through the queued input at its own pace, so the picture
+# is taken until it matches or time is up.
+matches() {
+  local name=$1 differing=
+  shift
+  local mask=()
+  for rect in "$@"; do mask+=(-fill magenta -draw "rectangle $rect"); done
+  convert "$out/replay/$name.png" "${mask[@]}" "PNG24:$out/$name-replay-masked.png"
+  for attempt in $(seq 1 40); do
+    sleep 0.25
+    import -window "$wid" "$out/$name-window.png"
+    convert "$out/$name-window.png" -crop "$((640 * scale))x$((480 * scale))+$ox+$oy" \
+      +repage -sample '640x480!' "PNG24:$out/$name-win32.png"
+    convert "$out/$name-win32.png" "${mask[@]}" "PNG24:$out/$name-win32-masked.png"
+    differing=$(compare -metric AE "$out/$name-win32-masked.png" \
+      "$out/$name-replay-masked.png" "$out/$name-diff.png" 2>&1 || true)
+    [ "$differing" = "0" ] && return 0
+  done
+  fail "$name: $differing pixels differ from the replay (see $out/$name-diff.png)"
+  return 1
+}
+
+started='Veltrin starting...'
+aborted='\nVeltrin was aborted, whoopsie!\n\n'
+
+# 1. A session: open the Calculator, press 7 with the mouse, click its
+# display to give it the keyboard and type the rest of a division, drag it
+# by its title bar, rest the pointer on the bare desktop; then the status
+# screen, and a key to leave it.
+start session
+click 580 25 1
+click 281 245 1
+click 300 308 1
+xdotool type --delay 30 '/4='
+sleep 0.3
+point 330 336
+press 1
+point 300 300
+point 200 250
+release 1
+point 600 300
+
+cat >"$out/session.replay" <<'SCRIPT'
+pointer 580 25
+run 100
+pointer 580 25 left
+run 100
+pointer 580 25
+run 100
+pointer 281 245
+run 100
+pointer 281 245 left
+run 100
+pointer 281 245
+run 100
+pointer 300 308
+run 100
+pointer 300 308 left
+run 100
+pointer 300 308
+run 100
+text /4=
+run 1000
+pointer 330 336
+run 100
+pointer 330 336 left
+run 100
+pointer 300 300 left
+run 100
+pointer 200 250 left
+run 100
+pointer 200 250
+run 100
+pointer 600 300
+run 100
+shot session
+pointer 620 25
+run 100
+pointer 620 25 right
+run 100
+shot status
+key Space
+run 100
+pointer 620 25
+run 100
+pointer 600 300
+run 100
+shot back
+SCRIPT
+timeout 60 "$replay" "$out/session.replay" "$out/replay" >/dev/null ||
+  fail "session: veltrin-replay failed"
+
+# The pointer's hot spot rests at column 600, row 180.
+if matches session '600,180 611,198'; then
+  hot=$(convert "$out/session-win32.png" -format '%[fx:255*p{600,180}.r],%[fx:255*p{601,183}.r]' info:)
+  [ "$hot" = "0,255" ] || fail "session: no pointer at its hot spot ($hot)"
+fi
+# The status screen hides the pointer: nothing to mask.
+click 620 25 3
+matches status || true
+xdotool key space
+point 600 300
+matches back '600,180 611,198' || true
+# Ctrl+C, as the console delivers it.
+kill -INT "$pid"
+finish session "$started$aborted"
+
+# 2. Closed by its close box, at the right end of the frame's title bar.
+start closebox
+width=$(xwininfo -id "$wid" | awk '/Width:/ { print $2 }')
+xdotool mousemove --window "$wid" $((width - ox - 8)) $((oy / 2 + 1))
+sleep 0.2
+xdotool click 1
+finish closebox "$started$aborted"
+
+# 3. Alt+F4.
+start altf4
+xdotool key alt+F4
+finish altf4 "$started$aborted"
+
+# 4. The Exit icon: the normal end.
+start exit
+click 620 25 1
+finish exit "$started\nVeltrin finished, bye-bye.\n\n"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed; output in $out" >&2
+  exit 1
+fi
+echo "all end-to-end checks passed"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program with MinGW-w64 into build-win/:
+# veltrin.exe (static, nothing beyond the system's DLLs), the tests, and
+# build-win/veltrin-windows-x86_64.zip with the program and a short text;
+# then runs the tests under wine in an X server of its own.
+# Usage: tools/windows.sh [--no-tests]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/deps.sh
+
+if [ "${1:-}" = "--wine-harness" ]; then
+  # Inside xvfb-run: wine's server and background services start in this
+  # display (a window fails otherwise), with their output away from the
+  # test's pipes; Managed=N lets wine draw and close its windows itself.
+  export WINEPREFIX=$PWD/build-win/wine WINEDLLOVERRIDES="mscoree=;mshtml=" WINEDEBUG=-all
+  wineboot -i >/dev/null 2>&1 </dev/null
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+  status=0
+  (cd build-win && ctest --output-on-failure -j "$2") || status=$?
+  wineserver -k >/dev/null 2>&1 || true
+  exit "$status"
+fi
+
+ensure_packages "${VELTRIN_BUILD_PACKAGES[@]}" "${VELTRIN_WINDOWS_PACKAGES[@]}"
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+
+# The native replay tool gives the reference pictures of the window test.
+if [ ! -f build/CMakeCache.txt ]; then
+  cmake -S . -B build -G Ninja -DVELTRIN_WERROR=ON
+fi
+cmake --build build --target veltrin-replay -j "$jobs"
+
+cmake -S . -B build-win -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-posix.cmake \
+  -DVELTRIN_WERROR=ON -DVELTRIN_NATIVE_REPLAY="$PWD/build/veltrin-replay"
+cmake --build build-win -j "$jobs"
+
+# The download: the program stripped of its debugging data, and a note.
+dist=build-win/dist
+rm -rf "$dist" build-win/veltrin-windows-x86_64.zip
+mkdir -p "$dist"
+x86_64-w64-mingw32-strip -o "$dist/veltrin.exe" build-win/veltrin.exe
+cat >"$dist/README.txt" <<'TEXT'
+Veltrin for Windows (64-bit)
+
+Run veltrin.exe: the desktop opens in a window, scaled to fit the screen.
+Alt+Enter switches between window and full screen. Closing the window or
+pressing Ctrl+C in a console ends it; the Exit icon ends it normally.
+Started from a console, the program writes its messages there.
+It needs nothing besides Windows itself and keeps no files.
+TEXT
+sed -i 's/$/\r/' "$dist/README.txt"
+(cd "$dist" && zip -q -X ../veltrin-windows-x86_64.zip veltrin.exe README.txt)
+echo "built build-win/veltrin-windows-x86_64.zip ($(stat -c %s "$dist/veltrin.exe") bytes of program)"
+
+[ "${1:-}" = "--no-tests" ] && exit 0
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --wine-harness "$jobs"
