@@ -72,41 +72,69 @@ bool encode(const uint8_t* pixels, int width, int height, const Rgb* palette,
   return true;
 }
 
-}  // namespace
-
-bool write_indexed_png(const std::string& path, const uint8_t* pixels,
-                       int width, int height, const Rgb* palette,
-                       int palette_size, std::string* error) {
-  const auto fail = [&](const char* reason) {
-    if (error != nullptr) *error = "cannot write " + path + ": " + reason;
-    return false;
-  };
+// Why the image cannot be written, or null. Every pixel must name a palette
+// entry, or the file is not a valid PNG.
+const char* image_problem(const uint8_t* pixels, int width, int height,
+                          int palette_size) {
   if (width <= 0 || height <= 0 || palette_size <= 0 ||
       palette_size > kMaxPaletteLength) {
-    return fail("bad image size or palette");
+    return "bad image size or palette";
   }
-  // Every pixel must name a palette entry, or the file is not a valid PNG.
   const size_t count = static_cast<size_t>(width) * height;
   for (size_t i = 0; i < count; ++i) {
-    if (pixels[i] >= palette_size) return fail("pixel outside the palette");
+    if (pixels[i] >= palette_size) return "pixel outside the palette";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool write_indexed_png_to(std::FILE* file, const uint8_t* pixels, int width,
+                          int height, const Rgb* palette, int palette_size,
+                          std::string* error) {
+  const auto fail = [&](const char* reason) {
+    if (error != nullptr) *error = reason;
+    return false;
+  };
+  if (const char* problem = image_problem(pixels, width, height, palette_size)) {
+    return fail(problem);
   }
   std::vector<uint8_t> bytes;
   if (!encode(pixels, width, height, palette, palette_size, &bytes)) {
     return fail("out of memory");
   }
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    return fail(std::strerror(errno != 0 ? errno : EIO));
+  }
+  return true;
+}
 
+bool write_indexed_png(const std::string& path, const uint8_t* pixels,
+                       int width, int height, const Rgb* palette,
+                       int palette_size, std::string* error) {
+  const auto fail = [&](const std::string& reason) {
+    if (error != nullptr) *error = "cannot write " + path + ": " + reason;
+    return false;
+  };
+  // Checked before the file exists, so a bad image leaves no file.
+  if (const char* problem = image_problem(pixels, width, height, palette_size)) {
+    return fail(problem);
+  }
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return fail(std::strerror(errno));
-  errno = 0;
+  errno = 0;  // so a failed write below leaves its own reason
+  std::string problem;
+  const bool written = write_indexed_png_to(file, pixels, width, height,
+                                            palette, palette_size, &problem);
   int reason = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-      std::fflush(file) != 0) {
+  if (std::fflush(file) != 0 || std::ferror(file) != 0) {
     reason = errno != 0 ? errno : EIO;
   }
   if (std::fclose(file) != 0 && reason == 0) reason = errno != 0 ? errno : EIO;
-  if (reason == 0) return true;
+  if (written && reason == 0) return true;
   std::remove(path.c_str());
-  return fail(std::strerror(reason));
+  return fail(reason != 0 ? std::string(std::strerror(reason)) : problem);
 }
 
 }  // namespace platform

@@ -89,6 +89,7 @@ TEST(SettingsLoad, EachKindOfFile) {
   }
 }
 
+#ifndef _WIN32  // POSIX permissions
 TEST(SettingsLoad, UnreadableFileGivesDefaultsAndSaysSo) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const fs::path path = Scratch() / "settings";
@@ -99,6 +100,7 @@ TEST(SettingsLoad, UnreadableFileGivesDefaultsAndSaysSo) {
   EXPECT_EQ(message, "cannot read " + path.string() +
                          ": Permission denied; using the default settings");
 }
+#endif
 
 TEST(SettingsLoad, AFolderInItsPlaceGivesDefaultsAndSaysSo) {
   const fs::path path = Scratch() / "settings";
@@ -136,6 +138,7 @@ TEST(SettingsSave, AFileWhereTheFolderShouldBeFails) {
   EXPECT_EQ(message.rfind("cannot write " + path.string() + ": ", 0), 0u) << message;
 }
 
+#ifndef _WIN32  // POSIX permissions
 TEST(SettingsSave, UnwritableFolderFailsAndLeavesTheOldFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes every folder";
   const fs::path dir = Scratch() / "veltrin";
@@ -150,6 +153,7 @@ TEST(SettingsSave, UnwritableFolderFailsAndLeavesTheOldFile) {
   chmod(dir.c_str(), 0755);
   EXPECT_EQ(platform::load_settings(path.string(), &message), (WindowSettings{3, false}));
 }
+#endif
 
 TEST(SettingsStart, TheCommandLineWinsWhereItChooses) {
   using platform::starting_settings;

@@ -6,11 +6,13 @@
 #include <cstdio>
 
 #include "hosts/win32/win32_backend.h"
+#include "platform/command_line.h"
 #include "shell/desktop.h"
 
-int main() {
+int main(int argc, char** argv) {
   // The console bytes are the program's own: no CR is added before LF.
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   // Started from the desktop rather than a console, the system made a
   // console for this process alone: nobody reads it, so it goes.
   DWORD processes[2];
@@ -19,6 +21,11 @@ int main() {
       GetConsoleProcessList(processes, 2) == 1) {
     FreeConsole();
   }
-  platform::Win32Backend backend;
+  platform::CommandLine line;
+  // Help, the version and refusals end here, before any window can open.
+  if (const auto status = platform::take_command_line(argc, argv, &line)) {
+    return *status;
+  }
+  platform::Win32Backend backend(line.display);
   return RunDesktop(backend);
 }

@@ -108,7 +108,7 @@ void draw_pointer_indices(uint8_t* bits, int column, int row) {
 
 }  // namespace
 
-Win32Backend::Win32Backend() {
+Win32Backend::Win32Backend(const DisplayRequest& request) : request_(request) {
   g_interrupted.store(false);
   g_finished.store(false);
   if (g_wake == nullptr) g_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -142,18 +142,21 @@ bool Win32Backend::open_display() {
     return false;
   }
 
-  // The largest whole scale at which the window, frame included, fits the
-  // work area.
+  // The scale asked for, or the largest whole one at which the window,
+  // frame included, fits the work area.
   RECT work{0, 0, kScreenColumns, kScreenRows};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const DWORD style = WS_OVERLAPPEDWINDOW;
-  int scale = whole_scale(work.right - work.left, work.bottom - work.top);
+  int scale = request_.scale > 0
+                  ? request_.scale
+                  : whole_scale(work.right - work.left, work.bottom - work.top);
   RECT frame{};
   for (; scale >= 1; --scale) {
     frame = RECT{0, 0, kScreenColumns * scale, kScreenRows * scale};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
-    if (scale == 1 || (frame.right - frame.left <= work.right - work.left &&
-                       frame.bottom - frame.top <= work.bottom - work.top)) {
+    if (scale == 1 || request_.scale > 0 ||
+        (frame.right - frame.left <= work.right - work.left &&
+         frame.bottom - frame.top <= work.bottom - work.top)) {
       break;
     }
   }
@@ -209,6 +212,7 @@ bool Win32Backend::open_display() {
   due_ticks_ = 0;
   idle_polls_ = 0;
   ShowWindow(window_, SW_SHOWNORMAL);
+  if (request_.fullscreen) toggle_fullscreen();
   UpdateWindow(window_);
   SetForegroundWindow(window_);
   return true;

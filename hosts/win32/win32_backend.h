@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/command_line.h"
 #include "platform/raster.h"
 #include "platform/view.h"
 
@@ -22,7 +23,7 @@ class Win32Backend : public Backend {
   // than one round of the idle events of every task.
   static constexpr uint64_t kRestPolls = 1000;
 
-  Win32Backend();
+  explicit Win32Backend(const DisplayRequest& request = {});
   ~Win32Backend() override;
   Win32Backend(const Win32Backend&) = delete;
   Win32Backend& operator=(const Win32Backend&) = delete;
@@ -70,6 +71,7 @@ class Win32Backend : public Backend {
   void paint_whole(HDC target);
   void rest();
 
+  DisplayRequest request_;
   HWND window_ = nullptr;
   int client_w_ = kScreenColumns, client_h_ = kScreenRows;
   PictureFit fit_;

@@ -39,12 +39,25 @@ pid= wid= scale= ox= oy=
 start() {  # start NAME: runs the program, waits for its window and focuses it
   wine "$exe" >"$out/$1.stdout" 2>"$out/$1.stderr" </dev/null &
   pid=$!
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Veltrin$' | head -n 1)
+  # wine may show and drop a window of the name while it starts: the one
+  # that stays, at the picture's size at least, is the program's.
+  local width=0 height=0 info tries=0
+  while :; do
+    wid=$(xdotool search --onlyvisible --name '^Veltrin$' 2>/dev/null | tail -n 1 || true)
+    if [ -n "$wid" ] && info=$(xwininfo -id "$wid" 2>/dev/null); then
+      width=$(awk '/Width:/ { print $2 }' <<<"$info")
+      height=$(awk '/Height:/ { print $2 }' <<<"$info")
+      [ "$width" -ge 640 ] && [ "$height" -ge 480 ] && break
+    fi
+    tries=$((tries + 1))
+    if [ "$tries" -gt 300 ]; then
+      fail "$1: no window"
+      return 1
+    fi
+    sleep 0.1
+  done
   # wine draws the frame itself (Managed=N): the client area is inside
   # the X window, with equal borders left, right and below.
-  local width height
-  width=$(xwininfo -id "$wid" | awk '/Width:/ { print $2 }')
-  height=$(xwininfo -id "$wid" | awk '/Height:/ { print $2 }')
   scale=$((width / 640))
   ox=$(((width - 640 * scale) / 2))
   oy=$((height - 480 * scale - ox))
@@ -204,6 +217,24 @@ finish altf4 "$started$aborted"
 start exit
 click 620 25 1
 finish exit "$started\nVeltrin finished, bye-bye.\n\n"
+
+# 5. The command line is the Linux program's: the same texts and statuses.
+native=$(dirname "$replay")/veltrin
+if [ -x "$native" ]; then
+  for args in --version --help --bogus "--scale 0"; do
+    name="args${args// /}"
+    status=0 native_status=0
+    # shellcheck disable=SC2086
+    wine "$exe" $args >"$out/$name.stdout" 2>"$out/$name.stderr" </dev/null || status=$?
+    # shellcheck disable=SC2086
+    "$native" $args >"$out/$name.native-stdout" 2>"$out/$name.native-stderr" </dev/null ||
+      native_status=$?
+    [ "$status" -eq "$native_status" ] ||
+      fail "$args: exit status $status, natively $native_status"
+    cmp -s "$out/$name.stdout" "$out/$name.native-stdout" || fail "$args: stdout differs"
+    cmp -s "$out/$name.stderr" "$out/$name.native-stderr" || fail "$args: stderr differs"
+  done
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed; output in $out" >&2
