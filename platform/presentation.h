@@ -66,4 +66,29 @@ class Presentation {
   PointerLook pointer_;        // at the last update
 };
 
+// The same picture as colour indices, for hosts whose display takes an
+// indexed picture with the palette and converts it itself (an 8-bit DIB):
+// the changed rows are copied once, the pointer drawn in two indices past
+// the screen's 16. A change of the palette makes the update whole.
+inline constexpr uint8_t kPointerOutlineIndex = kPaletteSize;
+inline constexpr uint8_t kPointerFillIndex = kPaletteSize + 1;
+
+class IndexedPresentation {
+ public:
+  // Presents into `indices`, the host's 640 x 480 picture (top row first,
+  // one byte a pixel), which it keeps alive and reads after each update.
+  explicit IndexedPresentation(uint8_t* indices);
+
+  void invalidate() { invalid_ = true; }
+  bool changed(const Raster& screen, const PointerLook& pointer) const;
+  PresentedRows update(Raster& screen, const PointerLook& pointer);
+
+ private:
+  uint8_t* indices_;
+  Rgb palette_[kPaletteSize] = {};
+  bool invalid_ = true;
+  uint64_t generation_ = 0;
+  PointerLook pointer_;
+};
+
 }  // namespace platform

@@ -174,4 +174,57 @@ TEST(ScaledOutput, BandsArePlacedScaledCutAndConverted) {
   }
 }
 
+// The indexed picture is the ARGB one before conversion: through the
+// palette and the pointer's two colours every pixel is the same, and every
+// update names the same rows, step by step.
+TEST(IndexedPresentationTest, SameRowsAndPixelsAsTheConvertedPicture) {
+  platform::Raster screen;
+  platform::Presentation argb;
+  std::vector<uint8_t> indices(kScreenColumns * kScreenRows, 0xEE);
+  platform::IndexedPresentation indexed(indices.data());
+  const auto colour = [&](uint8_t index) {
+    if (index == platform::kPointerOutlineIndex) return 0xFF000000u;
+    if (index == platform::kPointerFillIndex) return 0xFFFFFFFFu;
+    EXPECT_LT(index, platform::kPaletteSize);
+    return Argb(screen.palette()[index & 15]);
+  };
+  struct Step {
+    const char* what;
+    void (*draw)(platform::Raster&);
+    PointerLook pointer;
+  };
+  const Step steps[] = {
+      {"first", [](platform::Raster&) {}, PointerLook{}},
+      {"a bar", [](platform::Raster& r) { r.set_fill_colour(4); r.fill_rect(10, 20, 300, 90); },
+       PointerLook{}},
+      {"pointer shown", [](platform::Raster&) {}, PointerLook{true, 100, 80}},
+      {"pointer moved over the bar's edge", [](platform::Raster&) {}, PointerLook{true, 295, 85}},
+      {"pointer cut by the corner", [](platform::Raster&) {}, PointerLook{true, 635, 470}},
+      {"drawn under the pointer", [](platform::Raster& r) { r.plot(636, 472, 14); },
+       PointerLook{true, 635, 470}},
+      {"pointer hidden", [](platform::Raster&) {}, PointerLook{}},
+      {"palette", [](platform::Raster& r) { r.set_palette_entry(4, 1, 2, 3); }, PointerLook{}},
+      {"nothing", [](platform::Raster&) {}, PointerLook{}},
+  };
+  for (const Step& step : steps) {
+    step.draw(screen);
+    EXPECT_EQ(indexed.changed(screen, step.pointer), argb.changed(screen, step.pointer))
+        << step.what;
+    platform::Raster copy = screen;  // each takes the dirty rows for itself
+    const PresentedRows want = argb.update(copy, step.pointer);
+    const PresentedRows got = indexed.update(screen, step.pointer);
+    EXPECT_EQ(got.whole, want.whole) << step.what;
+    EXPECT_EQ(Bands(got), Bands(want)) << step.what;
+    int wrong = 0;
+    for (int i = 0; i < kScreenColumns * kScreenRows && wrong < 3; ++i) {
+      if (colour(indices[i]) != argb.pixels()[i]) {
+        ADD_FAILURE() << step.what << ": pixel (" << i % kScreenColumns << ", "
+                      << i / kScreenColumns << ") is index " << int{indices[i]};
+        ++wrong;
+      }
+    }
+  }
+  EXPECT_EQ(screen.pixel(636, 474), 0);  // the pointer never enters the screen
+}
+
 }  // namespace

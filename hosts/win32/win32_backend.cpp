@@ -25,10 +25,7 @@ constexpr wchar_t kClassName[] = L"VeltrinWindow";
 constexpr wchar_t kTitle[] = L"Veltrin";
 constexpr int kDefaultRefreshHz = 60;
 
-// The pointer's two colours sit behind the 16 of the screen, so the
-// program's palette never changes them.
-constexpr uint8_t kPointerOutline = kPaletteSize;
-constexpr uint8_t kPointerFill = kPaletteSize + 1;
+// The screen's 16 colours and the pointer's two behind them.
 constexpr int kDibColours = kPaletteSize + 2;
 
 int64_t ticks_now() {
@@ -69,41 +66,16 @@ void report_no_display(const char* what) {
   std::fflush(stderr);
 }
 
-Win32Modifiers modifiers_now() {
-  Win32Modifiers mods;
-  mods.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-  mods.ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-  // AltGr comes as right Alt with Ctrl; only the left Alt counts here.
-  mods.alt = (GetKeyState(VK_LMENU) & 0x8000) != 0;
-  if ((GetKeyState(VK_RMENU) & 0x8000) != 0) {
-    mods.ctrl = (GetKeyState(VK_RCONTROL) & 0x8000) != 0;
-  }
-  return mods;
-}
-
-// The pointer's shape in index form, from the shared arrow: drawn into a
-// strip of pixels that starts out clear, then read back.
-void draw_pointer_indices(uint8_t* bits, int column, int row) {
-  static uint32_t strip[kScreenColumns * kScreenRows];
-  static bool made = false;
-  static constexpr uint32_t kClear = 0x00000000u;
-  if (!made) {
-    std::fill(std::begin(strip), std::end(strip), kClear);
-    draw_pointer(strip, 0, 0);
-    made = true;
-  }
-  for (int dy = 0; dy < kPointerHeight; ++dy) {
-    int y = row + dy;
-    if (y < 0 || y >= kScreenRows) continue;
-    for (int dx = 0; dx < kPointerWidth; ++dx) {
-      int x = column + dx;
-      if (x < 0 || x >= kScreenColumns) continue;
-      uint32_t pixel = strip[dy * kScreenColumns + dx];
-      if (pixel == kClear) continue;
-      bits[y * kScreenColumns + x] =
-          (pixel & 0x00FFFFFFu) == 0 ? kPointerOutline : kPointerFill;
-    }
-  }
+KeyModifiers modifiers_now() {
+  const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+  Win32KeyState state;
+  state.shift = down(VK_SHIFT);
+  state.left_ctrl = down(VK_LCONTROL);
+  state.right_ctrl = down(VK_RCONTROL);
+  state.left_alt = down(VK_LMENU);
+  state.right_alt = down(VK_RMENU);
+  state.num_lock = (GetKeyState(VK_NUMLOCK) & 1) != 0;
+  return win32_key_modifiers(state);
 }
 
 }  // namespace
@@ -199,16 +171,14 @@ bool Win32Backend::open_display() {
   std::memset(bits_, 0, kScreenColumns * kScreenRows);
   picture_old_ = SelectObject(picture_dc_, picture_);
   RGBQUAD pointer_colours[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-  SetDIBColorTable(picture_dc_, kPointerOutline, 2, pointer_colours);
-  SetStretchBltMode(picture_dc_, COLORONCOLOR);
-  std::fill(std::begin(palette_), std::end(palette_), Rgb{0, 0, 0});
+  SetDIBColorTable(picture_dc_, kPointerOutlineIndex, 2, pointer_colours);
+  presentation_ = std::make_unique<IndexedPresentation>(bits_);
 
   frame_period_ticks_ = ticks_per_second() / (hz > 1 ? hz : kDefaultRefreshHz);
   // Waits of a few milliseconds (the retrace, the rest) need a finer timer
   // than the system's default 15.6 ms.
   timer_period_set_ = timeBeginPeriod(1) == TIMERR_NOERROR;
   measure_window();
-  force_present_ = true;
   due_ticks_ = 0;
   idle_polls_ = 0;
   ShowWindow(window_, SW_SHOWNORMAL);
@@ -228,6 +198,7 @@ void Win32Backend::close_display() {
   picture_ = nullptr;
   picture_old_ = nullptr;
   bits_ = nullptr;
+  presentation_.reset();
   if (window_ != nullptr) {
     HWND window = window_;
     window_ = nullptr;  // messages from here on belong to no backend
@@ -260,14 +231,12 @@ MouseReading Win32Backend::read_mouse() {
 
 bool Win32Backend::key_waiting() {
   poll();
-  return key_count_ > 0;
+  return !keys_.empty();
 }
 
 uint8_t Win32Backend::read_key_byte() {
-  if (key_count_ == 0) return 0;
-  uint8_t byte = keys_[key_head_];
-  key_head_ = (key_head_ + 1) % kKeyCapacity;
-  --key_count_;
+  if (keys_.empty()) return 0;
+  const uint8_t byte = keys_.pop();
   idle_polls_ = 0;  // the program acts on the key: not idle yet
   return byte;
 }
@@ -329,7 +298,7 @@ LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_SIZE:
       measure_window();
-      force_present_ = true;
+      if (presentation_) presentation_->invalidate();
       return 0;
     case WM_GETMINMAXINFO: {
       RECT frame{0, 0, kScreenColumns, kScreenRows};
@@ -425,22 +394,37 @@ LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 bool Win32Backend::handle_key(UINT message, WPARAM wparam, LPARAM lparam) {
-  (void)lparam;
   if (message == WM_CHAR) {
-    uint8_t byte = translate_char(static_cast<unsigned>(wparam));
-    push_keys(&byte, byte != 0 ? 1 : 0);
+    // The character a press typed, when the press types at all.
+    if (!host_key_types_text(last_key_, last_modifiers_)) return true;
+    const wchar_t unit = static_cast<wchar_t>(wparam);
+    char utf8[8];
+    const int size = WideCharToMultiByte(CP_UTF8, 0, &unit, 1, utf8, sizeof utf8,
+                                         nullptr, nullptr);
+    uint8_t bytes[8];
+    const TypedText typed = latin1_from_utf8(
+        std::string_view(utf8, size > 0 ? static_cast<size_t>(size) : 0), bytes,
+        sizeof bytes);
+    for (size_t i = 0; i < typed.written; ++i) keys_.push(&bytes[i], 1);
     return true;
   }
-  const unsigned key = static_cast<unsigned>(wparam);
-  const Win32Modifiers mods = modifiers_now();
-  if (is_fullscreen_toggle(key, mods)) {
+  const HostKey key = win32_host_key(static_cast<unsigned>(wparam),
+                                     static_cast<uint32_t>(lparam));
+  const KeyModifiers modifiers = modifiers_now();
+  last_key_ = key;
+  last_modifiers_ = modifiers;
+  if (is_fullscreen_toggle(key, modifiers)) {
     if ((lparam & (1 << 30)) == 0) toggle_fullscreen();  // not a repeat
+    last_key_ = HostKey::kNone;
+    last_modifiers_ = kModAlt;  // what it types is not the program's
     return true;
   }
   // Alt+F4 closes the window, as everywhere on the system.
-  if (message == WM_SYSKEYDOWN && key == VK_F4 && mods.alt) return false;
-  KeyBytes bytes = translate_virtual_key(key, mods);
-  push_keys(bytes.bytes, bytes.count);
+  if (message == WM_SYSKEYDOWN && key == HostKey::kF4 && (modifiers & kModAlt) != 0) {
+    return false;
+  }
+  const KeyBytes bytes = host_key_bytes(key, modifiers);
+  keys_.push(bytes.bytes, bytes.count);
   return true;
 }
 
@@ -467,7 +451,7 @@ void Win32Backend::poll() {
   } else if (picture_changed() && now >= due_ticks_) {
     present();
   }
-  if (++idle_polls_ >= kRestPolls && key_count_ == 0 && !end_requested()) rest();
+  if (++idle_polls_ >= kRestPolls && keys_.empty() && !end_requested()) rest();
 }
 
 void Win32Backend::take_messages() {
@@ -480,26 +464,9 @@ void Win32Backend::take_messages() {
       closed_ = true;
       return;
     }
-    // Keys that give a PC code of their own must not type a character too
-    // (Shift+Tab would type a Tab).
-    bool typed = true;
-    if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
-      typed = translate_virtual_key(static_cast<unsigned>(message.wParam),
-                                    modifiers_now())
-                  .count == 0;
-    }
-    if (typed) TranslateMessage(&message);
+    TranslateMessage(&message);
     DispatchMessageW(&message);
     if (window_ == nullptr) return;
-  }
-}
-
-void Win32Backend::push_keys(const uint8_t* bytes, size_t count) {
-  // A full type-ahead drops the key whole, as a PC keyboard buffer does.
-  if (count == 0 || key_count_ + count > kKeyCapacity) return;
-  for (size_t i = 0; i < count; ++i) {
-    keys_[(key_head_ + key_count_) % kKeyCapacity] = bytes[i];
-    ++key_count_;
   }
 }
 
@@ -545,83 +512,43 @@ void Win32Backend::toggle_fullscreen() {
                      SWP_FRAMECHANGED);
   }
   measure_window();
-  force_present_ = true;
+  presentation_->invalidate();
 }
 
-Win32Backend::PointerLook Win32Backend::pointer_look() const {
-  PointerLook look;
-  look.shown = mouse_level() == 0;
-  if (look.shown) {
-    look.column = mouse_.column;
-    look.row = mouse_.row;
-  }
-  return look;
+PointerLook Win32Backend::pointer_look() const {
+  return platform::pointer_look(mouse_, mouse_level());
 }
 
 bool Win32Backend::picture_changed() const {
-  return force_present_ || gfx().generation() != presented_generation_ ||
-         pointer_look() != presented_pointer_;
+  return presentation_ && presentation_->changed(gfx(), pointer_look());
 }
 
 void Win32Backend::present() {
   Raster& screen = gfx();
-  int first = 0, last = -1;
-  screen.take_dirty_rows(&first, &last);
-  bool whole = force_present_;
-  if (!std::equal(palette_, palette_ + kPaletteSize, screen.palette())) {
-    std::copy(screen.palette(), screen.palette() + kPaletteSize, palette_);
+  GdiFlush();  // GDI is done with the bits before they change
+  const PresentedRows rows = presentation_->update(screen, pointer_look());
+  if (rows.whole) {
     RGBQUAD colours[kPaletteSize];
     for (int i = 0; i < kPaletteSize; ++i) {
-      colours[i] = RGBQUAD{palette_[i].b, palette_[i].g, palette_[i].r, 0};
+      const Rgb& c = screen.palette()[i];
+      colours[i] = RGBQUAD{c.b, c.g, c.r, 0};
     }
     SetDIBColorTable(picture_dc_, 0, kPaletteSize, colours);
-    whole = true;
   }
-  if (whole) {
-    first = 0;
-    last = kScreenRows - 1;
-  }
-  first = std::max(first, 0);
-  last = std::min(last, kScreenRows - 1);
-
-  // Rows to show again: the changed ones, and where the pointer was and is.
-  struct Band {
-    int first, last;
-  } bands[3];
-  int band_count = 0;
-  if (first <= last) bands[band_count++] = {first, last};
-  const PointerLook look = pointer_look();
-  for (const PointerLook& p : {presented_pointer_, look}) {
-    if (p.shown && !whole && look != presented_pointer_) {
-      bands[band_count++] = {p.row, std::min(p.row + kPointerHeight - 1, kScreenRows - 1)};
-    }
-  }
-  GdiFlush();  // GDI is done with the bits before they change
-  const uint8_t* pixels = screen.pixels();
-  for (int b = 0; b < band_count; ++b) {
-    const size_t offset = static_cast<size_t>(bands[b].first) * kScreenColumns;
-    const size_t size = static_cast<size_t>(bands[b].last - bands[b].first + 1) * kScreenColumns;
-    std::memcpy(bits_ + offset, pixels + offset, size);
-  }
-  if (look.shown) draw_pointer_indices(bits_, look.column, look.row);
-
   HDC target = GetDC(window_);
-  if (whole) {
+  if (rows.whole) {
     paint_whole(target);
   } else {
+    SetStretchBltMode(target, COLORONCOLOR);
     const int scale = fit_.scale;
-    for (int b = 0; b < band_count; ++b) {
-      const int rows = bands[b].last - bands[b].first + 1;
-      StretchBlt(target, fit_.x, fit_.y + bands[b].first * scale,
-                 kScreenColumns * scale, rows * scale, picture_dc_, 0,
-                 bands[b].first, kScreenColumns, rows, SRCCOPY);
+    for (int b = 0; b < rows.count; ++b) {
+      const int count = rows.bands[b].last - rows.bands[b].first + 1;
+      StretchBlt(target, fit_.x, fit_.y + rows.bands[b].first * scale,
+                 kScreenColumns * scale, count * scale, picture_dc_, 0,
+                 rows.bands[b].first, kScreenColumns, count, SRCCOPY);
     }
   }
   ReleaseDC(window_, target);
-
-  presented_generation_ = screen.generation();
-  presented_pointer_ = look;
-  force_present_ = false;
   due_ticks_ = ticks_now() + frame_period_ticks_;
   ++presents_;
 }

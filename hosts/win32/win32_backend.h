@@ -8,9 +8,13 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/backend.h"
 #include "platform/command_line.h"
+#include "platform/host_keys.h"
+#include "platform/key_queue.h"
+#include "platform/presentation.h"
 #include "platform/raster.h"
 #include "platform/view.h"
 
@@ -47,20 +51,12 @@ class Win32Backend : public Backend {
   uint64_t rest_count() const { return rests_; }
 
  private:
-  struct PointerLook {
-    bool shown = false;
-    int16_t column = 0;
-    int16_t row = 0;
-    bool operator==(const PointerLook&) const = default;
-  };
-
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam,
                                       LPARAM lparam);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   bool handle_key(UINT message, WPARAM wparam, LPARAM lparam);
   void poll();
   void take_messages();
-  void push_keys(const uint8_t* bytes, size_t count);
   void set_buttons(uint16_t buttons);
   void set_position(int x, int y);
   void measure_window();
@@ -85,10 +81,7 @@ class Win32Backend : public Backend {
   HBITMAP picture_ = nullptr;
   HGDIOBJ picture_old_ = nullptr;
   uint8_t* bits_ = nullptr;
-  Rgb palette_[kPaletteSize] = {};
-  bool force_present_ = false;
-  uint64_t presented_generation_ = 0;
-  PointerLook presented_pointer_;
+  std::unique_ptr<IndexedPresentation> presentation_;
   int64_t frame_period_ticks_ = 0;
   int64_t due_ticks_ = 0;
   uint64_t presents_ = 0;
@@ -100,11 +93,11 @@ class Win32Backend : public Backend {
   uint64_t hold_polls_ = 0;
   bool tracking_leave_ = false;
 
-  // Keyboard type-ahead.
-  static constexpr size_t kKeyCapacity = 4096;
-  uint8_t keys_[kKeyCapacity] = {};
-  size_t key_head_ = 0;
-  size_t key_count_ = 0;
+  // Keyboard type-ahead, and the key and modifiers of the last press,
+  // which decide whether the character it typed counts.
+  KeyQueue keys_;
+  HostKey last_key_ = HostKey::kNone;
+  KeyModifiers last_modifiers_ = 0;
 
   // Idle rest.
   uint64_t idle_polls_ = 0;

@@ -1,33 +1,29 @@
-// Key translation for the Win32 backend: the keys that a PC delivers as an
-// extended code (function, cursor and editing keys, Alt+letter, Shift+Tab)
-// come from WM_KEYDOWN/WM_SYSKEYDOWN; everything that types a character
-// comes from WM_CHAR, as Latin-1.
+// Windows' key identifiers and modifier state in the host-neutral terms of
+// the shared key table (platform/host_keys.h).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-#include "platform/keynames.h"
+#include "platform/host_keys.h"
 
 namespace platform {
 
-struct Win32Modifiers {
+// The key of a WM_KEYDOWN/WM_SYSKEYDOWN: its virtual key, and its lParam,
+// whose scan code and extended bit name the keypad's keys by their place
+// (with Num Lock off Windows gives them the cursor keys' virtual keys).
+HostKey win32_host_key(unsigned virtual_key, uint32_t lparam);
+
+// Modifier keys held and toggled, as GetKeyState reports them.
+struct Win32KeyState {
   bool shift = false;
-  bool ctrl = false;
-  bool alt = false;  // the left Alt; AltGr types text
+  bool left_ctrl = false;
+  bool right_ctrl = false;
+  bool left_alt = false;
+  bool right_alt = false;
+  bool num_lock = false;
 };
-
-// The bytes a key press gives; count 0 when the key gives nothing of its
-// own (it types a character through WM_CHAR, or has no PC code). The
-// keypad's keys with Num Lock off arrive as the cursor and editing keys,
-// and give their codes as on a PC; with Num Lock on they type digits.
-KeyBytes translate_virtual_key(unsigned virtual_key, Win32Modifiers mods);
-
-// One UTF-16 unit of WM_CHAR as the byte the program reads: Latin-1 and
-// the control characters a PC keyboard types; 0 for anything else.
-uint8_t translate_char(unsigned unit);
-
-// True for the Alt+Enter press that toggles full screen.
-bool is_fullscreen_toggle(unsigned virtual_key, Win32Modifiers mods);
+// AltGr comes as the right Alt with a left Ctrl of Windows' own: with the
+// right Alt held only the right Ctrl counts as Ctrl.
+KeyModifiers win32_key_modifiers(const Win32KeyState& state);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
-// Win32 key translation: virtual keys with their modifiers and WM_CHAR
-// units into the bytes a PC keyboard delivers.
+// Windows' keys in the shared key table's terms: virtual keys and scan
+// codes to host keys (the keypad by its place), modifier state to the
+// table's modifiers (AltGr apart from Ctrl+Alt), and what they give.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -7,69 +8,88 @@
 
 namespace {
 
+using platform::HostKey;
 using platform::KeyBytes;
-using platform::Win32Modifiers;
+using platform::Win32KeyState;
 
-KeyBytes Bytes(uint8_t a, uint8_t b) { return KeyBytes{2, {a, b}}; }
+// lParam of a key message: scan code, and the extended bit.
+uint32_t Lparam(unsigned scan_code, bool extended) {
+  return 1u | scan_code << 16 | (extended ? 1u << 24 : 0u);
+}
 
-constexpr Win32Modifiers kNone{};
-constexpr Win32Modifiers kShift{true, false, false};
-constexpr Win32Modifiers kCtrl{false, true, false};
-constexpr Win32Modifiers kAlt{false, false, true};
-
-struct KeyCase {
-  unsigned virtual_key;
-  Win32Modifiers mods;
-  KeyBytes bytes;
-};
-
-TEST(Win32Keys, ExtendedKeysGiveTheirPcCodes) {
-  const KeyCase cases[] = {
-      {VK_F1, kNone, Bytes(0, 0x3B)},      {VK_F10, kShift, Bytes(0, 0x5D)},
-      {VK_F12, kCtrl, Bytes(0, 0x8A)},     {VK_F1, kAlt, Bytes(0, 0x68)},
-      {VK_UP, kNone, Bytes(0, 0x48)},      {VK_DOWN, kNone, Bytes(0, 0x50)},
-      {VK_LEFT, kCtrl, Bytes(0, 0x73)},    {VK_HOME, kNone, Bytes(0, 0x47)},
-      {VK_HOME, kShift, Bytes(0, 0x47)},   {VK_DELETE, kNone, Bytes(0, 0x53)},
-      {VK_DELETE, kCtrl, Bytes(0, 0x93)},  {VK_NEXT, kNone, Bytes(0, 0x51)},
-      {VK_INSERT, kNone, Bytes(0, 0x52)},  {VK_TAB, kShift, Bytes(0, 0x0F)},
-      {'A', kAlt, Bytes(0, 0x1E)},         {'M', kAlt, Bytes(0, 0x32)},
+TEST(Win32Keys, VirtualKeysAndScanCodesName) {
+  struct Case {
+    unsigned virtual_key;
+    uint32_t lparam;
+    HostKey key;
+  } cases[] = {
+      {'A', Lparam(0x1E, false), HostKey::kA},
+      {'Z', Lparam(0x2C, false), HostKey::kZ},
+      {'7', Lparam(0x08, false), HostKey::kDigit7},
+      {VK_F1, Lparam(0x3B, false), HostKey::kF1},
+      {VK_F12, Lparam(0x58, false), HostKey::kF12},
+      {VK_RETURN, Lparam(0x1C, false), HostKey::kEnter},
+      {VK_RETURN, Lparam(0x1C, true), HostKey::kKeypadEnter},
+      {VK_HOME, Lparam(0x47, true), HostKey::kHome},  // the grey key
+      {VK_HOME, Lparam(0x47, false), HostKey::kKeypad7},  // Num Lock off
+      {VK_NUMPAD7, Lparam(0x47, false), HostKey::kKeypad7},  // Num Lock on
+      {VK_DELETE, Lparam(0x53, true), HostKey::kDelete},
+      {VK_DELETE, Lparam(0x53, false), HostKey::kKeypadDecimal},
+      {VK_CLEAR, Lparam(0x4C, false), HostKey::kKeypad5},
+      {VK_DIVIDE, Lparam(0x35, true), HostKey::kKeypadDivide},
+      {VK_OEM_MINUS, Lparam(0x0C, false), HostKey::kMinus},
+      {VK_OEM_2, Lparam(0x35, false), HostKey::kNone},  // '/': text only
+      {VK_SHIFT, Lparam(0x2A, false), HostKey::kNone},
   };
-  for (const KeyCase& c : cases) {
-    EXPECT_EQ(platform::translate_virtual_key(c.virtual_key, c.mods), c.bytes)
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::win32_host_key(c.virtual_key, c.lparam), c.key)
         << "virtual key " << c.virtual_key;
   }
 }
 
-TEST(Win32Keys, KeysThatTypeGiveNothingOfTheirOwn) {
-  // Their bytes come from WM_CHAR.
-  for (unsigned key : {unsigned{'A'}, unsigned{'7'}, unsigned{VK_RETURN},
-                       unsigned{VK_BACK}, unsigned{VK_TAB}, unsigned{VK_ESCAPE},
-                       unsigned{VK_SPACE}, unsigned{VK_NUMPAD7}}) {
-    EXPECT_EQ(platform::translate_virtual_key(key, kNone).count, 0) << key;
-    if (key != VK_TAB) {  // Shift+Tab has a code of its own
-      EXPECT_EQ(platform::translate_virtual_key(key, kShift).count, 0) << key;
-    }
+TEST(Win32Keys, ModifierStates) {
+  using namespace platform;
+  const auto mods = [](Win32KeyState s) { return win32_key_modifiers(s); };
+  EXPECT_EQ(mods({}), 0);
+  EXPECT_EQ(mods({true, false, false, false, false, false}), kModShift);
+  EXPECT_EQ(mods({false, true, false, false, false, false}), kModCtrl);
+  EXPECT_EQ(mods({false, false, true, false, false, false}), kModCtrl);
+  EXPECT_EQ(mods({false, false, false, true, false, false}), kModAlt);
+  // AltGr: Windows holds a left Ctrl of its own with the right Alt.
+  EXPECT_EQ(mods({false, true, false, false, true, false}), kModAltGr);
+  EXPECT_EQ(mods({false, true, true, false, true, false}), kModAltGr | kModCtrl);
+  EXPECT_EQ(mods({false, false, false, false, false, true}), kModNumLock);
+}
+
+TEST(Win32Keys, PressesGiveThePcBytes) {
+  using namespace platform;
+  struct Case {
+    unsigned virtual_key;
+    uint32_t lparam;
+    Win32KeyState state;
+    KeyBytes bytes;
+  } cases[] = {
+      {VK_F1, Lparam(0x3B, false), {}, {2, {0, 0x3B}}},
+      {VK_F10, Lparam(0x44, false), {true, false, false, false, false, false}, {2, {0, 0x5D}}},
+      {VK_UP, Lparam(0x48, true), {}, {2, {0, 0x48}}},
+      {VK_HOME, Lparam(0x47, false), {}, {2, {0, 0x47}}},  // keypad, Num Lock off
+      {VK_RETURN, Lparam(0x1C, false), {}, {1, {13, 0}}},
+      {VK_BACK, Lparam(0x0E, false), {}, {1, {8, 0}}},
+      {'A', Lparam(0x1E, false), {false, true, false, false, false, false}, {1, {1, 0}}},
+      {'A', Lparam(0x1E, false), {false, false, false, true, false, false}, {2, {0, 0x1E}}},
+      {VK_TAB, Lparam(0x0F, false), {true, false, false, false, false, false}, {2, {0, 0x0F}}},
+  };
+  for (const auto& c : cases) {
+    const HostKey key = win32_host_key(c.virtual_key, c.lparam);
+    EXPECT_EQ(host_key_bytes(key, win32_key_modifiers(c.state)), c.bytes)
+        << "virtual key " << c.virtual_key;
   }
-  EXPECT_EQ(platform::translate_virtual_key('A', kCtrl).count, 0);
-  EXPECT_EQ(platform::translate_virtual_key(VK_SHIFT, kShift).count, 0);
-}
-
-TEST(Win32Keys, CharactersAreLatin1) {
-  EXPECT_EQ(platform::translate_char('A'), 65);
-  EXPECT_EQ(platform::translate_char(8), 8);      // Backspace
-  EXPECT_EQ(platform::translate_char(13), 13);    // Enter
-  EXPECT_EQ(platform::translate_char(1), 1);      // Ctrl+A
-  EXPECT_EQ(platform::translate_char(127), 127);  // Ctrl+Backspace
-  EXPECT_EQ(platform::translate_char(0xE9), 0xE9);  // e acute
-  EXPECT_EQ(platform::translate_char(0xFF), 0xFF);
-  EXPECT_EQ(platform::translate_char(0x20AC), 0);  // the euro sign
-  EXPECT_EQ(platform::translate_char(0xD83D), 0);  // half of a surrogate pair
-}
-
-TEST(Win32Keys, AltEnterTogglesFullScreen) {
-  EXPECT_TRUE(platform::is_fullscreen_toggle(VK_RETURN, kAlt));
-  EXPECT_FALSE(platform::is_fullscreen_toggle(VK_RETURN, kNone));
-  EXPECT_FALSE(platform::is_fullscreen_toggle(VK_RETURN, Win32Modifiers{false, true, true}));
+  // Letters alone and with AltGr type text instead.
+  const HostKey a = win32_host_key('A', Lparam(0x1E, false));
+  EXPECT_EQ(host_key_bytes(a, 0).count, 0);
+  EXPECT_TRUE(host_key_types_text(a, 0));
+  EXPECT_TRUE(host_key_types_text(a, win32_key_modifiers({false, true, false, false, true, false})));
+  EXPECT_FALSE(host_key_types_text(a, kModCtrl));
 }
 
 }  // namespace
