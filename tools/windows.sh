@@ -13,6 +13,9 @@ if [ "${1:-}" = "--wine-harness" ]; then
   # display (a window fails otherwise), with their output away from the
   # test's pipes; Managed=N lets wine draw and close its windows itself.
   export WINEPREFIX=$PWD/build-win/wine WINEDLLOVERRIDES="mscoree=;mshtml=" WINEDEBUG=-all
+  # One persistent server for the whole run: one that ends a moment after
+  # its last program can be ending just as the next test starts.
+  wineserver -p >/dev/null 2>&1 </dev/null
   wineboot -i >/dev/null 2>&1 </dev/null
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
   status=0
