@@ -33,9 +33,13 @@ start_x() {
   rm -f "$number_file"
   # SDL must use the X server, never a driver that shows nothing.
   export SDL_VIDEODRIVER=x11
+  # The window's kept settings are the user's, not the figures'.
+  BENCH_CONFIG=$(mktemp -d)
+  export XDG_CONFIG_HOME=$BENCH_CONFIG
 }
 
 stop_x() {
+  if [ -n "${BENCH_CONFIG:-}" ]; then rm -rf "$BENCH_CONFIG"; fi
   if [ -n "${X_PID:-}" ]; then
     kill "$X_PID" 2>/dev/null || true
     wait "$X_PID" 2>/dev/null || true

@@ -111,7 +111,21 @@ struct KeyRow {
 
 constexpr KeyRow kKeys[] = {
     {"Alt+Enter", "full screen on or off"},
+    {"Ctrl+Alt+Plus", "the window one size bigger (or Ctrl+Alt+=), up to\n"
+                      "the largest that fits the display"},
+    {"Ctrl+Alt+Minus", "the window one size smaller"},
+    {"PrintScreen", "save the screen as a 640 x 480 PNG in the pictures\n"
+                    "folder, as veltrin-YYYYMMDD-HHMMSS.png"},
+    {"Shift+PrintScreen", "save it as the window shows it: scaled, pointer\n"
+                          "included"},
+    {"Ctrl+Alt+V", "type the clipboard's text into the desktop (Latin-1,\n"
+                   "at most 4096 keys)"},
 };
+
+constexpr std::string_view kFiles =
+    "\nNone of these keys reaches the desktop. The window's scale and full\n"
+    "screen are kept in $XDG_CONFIG_HOME/veltrin/settings (by default\n"
+    "~/.config/veltrin/settings); the options above win over it.\n";
 
 constexpr std::string_view kAbout =
     "A small single-user graphical desktop: a 640 x 480 screen in 16\n"
@@ -199,6 +213,7 @@ std::string HelpText() {
   AppendTable(out, option_labels, option_texts, column);
   out += "\nKeys:\n";
   AppendTable(out, key_labels, key_texts, column);
+  out += kFiles;
   out += '\n';
   out += kExitStatuses;
   return out;

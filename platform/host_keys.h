@@ -35,6 +35,9 @@ enum class HostKey : uint8_t {
   kKeypad5, kKeypad6, kKeypad7, kKeypad8, kKeypad9,
   kKeypadDecimal, kKeypadPlus, kKeypadMinus, kKeypadMultiply, kKeypadDivide,
   kKeypadEnter,
+  // Keys the PC keyboard puts nothing into the key buffer for; the window
+  // takes them for its own keys (platform/window_keys.h).
+  kPrintScreen,
 };
 
 // Modifiers held with a key, as bits. The left Alt is Alt; the right one is

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -186,6 +187,19 @@ bool save_settings(const std::string& path, const WindowSettings& settings,
     }
   }
   return write_file_whole(path, format_settings(settings), message);
+}
+
+KeptSettings read_kept_settings(const DisplayRequest& command_line,
+                                WindowSettings* start, std::string* message) {
+  KeptSettings kept;
+  kept.path = settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  std::string problem;
+  kept.settings = load_settings(kept.path, &problem);
+  if (message != nullptr) message->clear();
+  if (!problem.empty() && message != nullptr) *message = "veltrin: " + problem;
+  kept.scale_from_file = command_line.scale == 0 && kept.settings.scale != 0;
+  if (start != nullptr) *start = starting_settings(kept.settings, command_line);
+  return kept;
 }
 
 }  // namespace platform

@@ -44,4 +44,20 @@ WindowSettings load_settings(const std::string& path, std::string* message);
 bool save_settings(const std::string& path, const WindowSettings& settings,
                    std::string* message);
 
+// The settings file of this user and what it held when the program
+// started, which a host rewrites when the user changes the window.
+struct KeptSettings {
+  std::string path;         // empty: kept nowhere
+  WindowSettings settings;  // as read (the defaults when there was none)
+  // The start's scale came from the file, not the command line, so the
+  // host holds it within what the display fits.
+  bool scale_from_file = false;
+};
+
+// Reads the file the environment names (XDG_CONFIG_HOME, HOME) and gives
+// what the window starts with in *start, the command line winning; a line
+// for the user in *message when the file could not be used.
+KeptSettings read_kept_settings(const DisplayRequest& command_line,
+                                WindowSettings* start, std::string* message);
+
 }  // namespace platform

@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
 ensure_packages "${VELTRIN_BUILD_PACKAGES[@]}" \
-  xvfb xauth xdotool imagemagick x11-utils libx11-dev clang libclang-rt-14-dev \
+  xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils xclip libx11-dev clang \
+  libclang-rt-14-dev openbox \
   "${VELTRIN_PACKAGE_PACKAGES[@]}" "${VELTRIN_PACKAGE_CHECK_PACKAGES[@]}"
 jobs=$(nproc)
 

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "hosts/sdl/sdl_trace.h"
+#include "platform/window_size.h"
 
 namespace platform {
 namespace {
@@ -56,7 +59,8 @@ void wake_sdl(void* /*context*/) {
 
 }  // namespace
 
-SdlBackend::SdlBackend(const DisplayRequest& request) : request_(request) {}
+SdlBackend::SdlBackend(const DisplayRequest& request, KeptSettings kept)
+    : request_(request), kept_(std::move(kept)) {}
 
 SdlBackend::~SdlBackend() {
   close_display();
@@ -103,7 +107,9 @@ bool SdlBackend::open_display() {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     usable = SDL_Rect{0, 0, kScreenColumns, kScreenRows};
   }
-  int scale = request_.scale > 0 ? request_.scale : whole_scale(usable.w, usable.h);
+  int largest = whole_scale(usable.w, usable.h);
+  int scale = request_.scale > 0 ? request_.scale : largest;
+  if (kept_.scale_from_file) scale = std::min(scale, largest);
   // The window system's own shared-memory surface: only changed rows are
   // sent, where a GL-backed surface would redraw the whole window.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -116,15 +122,31 @@ bool SdlBackend::open_display() {
     SDL_SetWindowMinimumSize(window_, kScreenColumns, kScreenRows);
     // The frame a window manager puts round the window must fit as well.
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (request_.scale == 0 && scale > 1 &&
-        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
-      int fitting = whole_scale(usable.w - left - right, usable.h - top - bottom);
-      if (fitting < scale) {
-        SDL_SetWindowSize(window_, kScreenColumns * fitting, kScreenRows * fitting);
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-      }
+    const bool frame_known =
+        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0;
+    if (frame_known) {
+      largest = whole_scale(usable.w - left - right, usable.h - top - bottom);
+    }
+    if ((request_.scale == 0 || kept_.scale_from_file) && scale > largest) {
+      scale = largest;
+      SDL_SetWindowSize(window_, kScreenColumns * scale, kScreenRows * scale);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    // Too small a display for the window and its frame: full screen, so
+    // the icon bar at the bottom is never cut off.
+    if (!request_.fullscreen &&
+        too_small_for_window(usable.w, usable.h, frame_known, left + right,
+                             top + bottom)) {
+      SDL_Rect display{0, 0, usable.w, usable.h};
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      const std::string line = too_small_message(display.w, display.h) + "\n";
+      std::fputs(line.c_str(), stderr);
+      std::fflush(stderr);
     }
   }
+  largest_scale_ = largest;
+  windowed_scale_ = scale;
   if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
     report_no_display(SDL_GetError());
     close_display();
@@ -165,13 +187,18 @@ void SdlBackend::measure_window() {
   output_w_ = surface != nullptr ? surface->w : window_w_;
   output_h_ = surface != nullptr ? surface->h : window_h_;
   fit_ = fit_picture(output_w_, output_h_);
+  show_title();
+}
+
+bool SdlBackend::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void SdlBackend::toggle_fullscreen() {
-  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   measure_window();
   presentation_.invalidate();
+  keep_settings();
 }
 
 // The window system always has a pointer; when there is no window system

@@ -3,21 +3,26 @@
 // as the PC services deliver them; the clock, console and signals of the
 // POSIX host. Its parts: sdl_backend.cpp (the window and the services),
 // sdl_events.cpp (input polls, events, idle rest), sdl_present.cpp
-// (showing the picture).
+// (showing the picture), sdl_window_keys.cpp (the window's own keys:
+// size, screenshots, paste, and the settings kept).
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/command_line.h"
 #include "platform/key_queue.h"
+#include "platform/paste.h"
 #include "platform/posix_host.h"
 #include "platform/presentation.h"
 #include "platform/raster.h"
 #include "platform/scaled_output.h"
+#include "platform/settings.h"
 #include "platform/view.h"
+#include "platform/window_keys.h"
 
 namespace platform {
 
@@ -30,7 +35,8 @@ class SdlBackend : public Backend {
 
   // The window opens at request.scale (0: the largest that fits), in full
   // screen when asked.
-  explicit SdlBackend(const DisplayRequest& request = {});
+  explicit SdlBackend(const DisplayRequest& request = {},
+                      KeptSettings kept = {});
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
@@ -64,6 +70,16 @@ class SdlBackend : public Backend {
   void stop_video();
   void measure_window();
   void toggle_fullscreen();
+  bool fullscreen() const;
+  // sdl_window_keys.cpp
+  void window_key_down(WindowKey key);
+  void step_scale(int step);
+  void screenshot(bool as_shown);
+  void paste();
+  void feed_paste();
+  void window_resized();
+  void show_title();
+  void keep_settings();
   // sdl_events.cpp
   void poll();
   void take_events();
@@ -114,6 +130,15 @@ class SdlBackend : public Backend {
   uint64_t rests_ = 0;
 
   bool closed_ = false;
+
+  // The window's own keys: the largest scale the display holds for the
+  // window with its frame, the scale the window has out of full screen,
+  // the title shown, the paste being typed, and the settings last kept.
+  int largest_scale_ = 1;
+  int windowed_scale_ = 1;
+  std::string title_;
+  PasteFeed paste_;
+  KeptSettings kept_;
 
   // The pointer state the program last read, and the polls since the
   // device changed from it.

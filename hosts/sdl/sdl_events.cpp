@@ -72,6 +72,7 @@ void SdlBackend::poll() {
   }
   take_events();
   if (window_ == nullptr) return;
+  feed_paste();
   // A pointer state the program has not read yet is shown together with
   // what the program draws for it (the status line), not a frame before:
   // the main loop reads the mouse within two polls, and after that the
@@ -139,6 +140,7 @@ void SdlBackend::apply(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESIZED:
           measure_window();
           presentation_.invalidate();
+          window_resized();
           break;
         case SDL_WINDOWEVENT_LEAVE: {
           // Outside the window the pointer holds at the nearest edge.
@@ -190,8 +192,9 @@ void SdlBackend::key_down(const SDL_KeyboardEvent& event) {
   const HostKey key = sdl_host_key(event.keysym);
   const KeyModifiers modifiers = sdl_key_modifiers(event.keysym.mod);
   text_wanted_ = host_key_types_text(key, modifiers);
-  if (is_fullscreen_toggle(key, modifiers)) {
-    if (event.repeat == 0) toggle_fullscreen();
+  if (const WindowKey own = window_key(key, modifiers); own != WindowKey::kNone) {
+    text_wanted_ = false;  // nor any text the press may type
+    if (event.repeat == 0) window_key_down(own);
     return;
   }
   const KeyBytes bytes = host_key_bytes(key, modifiers);

@@ -47,6 +47,7 @@ constexpr NamedKey kNamedKeys[] = {
     {SDLK_KP_MINUS, HostKey::kKeypadMinus},
     {SDLK_KP_MULTIPLY, HostKey::kKeypadMultiply},
     {SDLK_KP_DIVIDE, HostKey::kKeypadDivide},
+    {SDLK_PRINTSCREEN, HostKey::kPrintScreen},
 };
 
 struct KeypadScancode {

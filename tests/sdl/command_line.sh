@@ -87,6 +87,8 @@ if [ -z "${VELTRIN_CMDLINE_IN_XVFB:-}" ]; then
     env VELTRIN_CMDLINE_IN_XVFB=1 bash "$0" "$@"
 fi
 export SDL_VIDEODRIVER=x11
+# The window's kept settings and screenshots stay in the output folder.
+export XDG_CONFIG_HOME="$out/config" XDG_PICTURES_DIR="$out/pictures"
 # window NAME WIDTHxHEIGHT ARGS...: starts veltrin, measures its window,
 # ends it with SIGTERM (status 0).
 window() {
@@ -95,7 +97,7 @@ window() {
   "$veltrin" "$@" >"$out/$name.stdout" 2>"$out/$name.stderr" &
   local pid=$!
   local wid size=none
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin$' | head -n 1) || true
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin( \(.*\))?$' | head -n 1) || true
   if [ -n "$wid" ]; then
     # Full screen may arrive a moment after the window is mapped.
     for attempt in $(seq 1 20); do

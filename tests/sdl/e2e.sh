@@ -21,6 +21,8 @@ rm -rf "$out"
 mkdir -p "$out"
 # SDL must use the X server, never a driver that shows nothing.
 export SDL_VIDEODRIVER=x11
+# The window's kept settings and screenshots stay in the output folder.
+export XDG_CONFIG_HOME="$out/config" XDG_PICTURES_DIR="$out/pictures"
 # In a sanitizer build, leaks of the system libraries SDL loads are theirs.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
@@ -34,7 +36,7 @@ pid= wid= scale=
 start() {  # start NAME: runs veltrin, waits for its window and focuses it
   "$veltrin" >"$out/$1.stdout" 2>"$out/$1.stderr" &
   pid=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin$' | head -n 1)
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin( \(.*\))?$' | head -n 1)
   xdotool windowfocus --sync "$wid"
   local width
   width=$(xwininfo -id "$wid" | awk '/Width:/ { print $2 }')

@@ -20,12 +20,14 @@ veltrin=$1 replay=$2 out=$3
 rm -rf "$out"
 mkdir -p "$out"
 export SDL_VIDEODRIVER=x11
+# The window's kept settings and screenshots stay in the output folder.
+export XDG_CONFIG_HOME="$out/config" XDG_PICTURES_DIR="$out/pictures"
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 "$veltrin" >"$out/repaint.stdout" 2>"$out/repaint.stderr" &
 pid=$!
 trap 'kill -TERM "$pid" 2>/dev/null || true' EXIT
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin$' | head -n 1)
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin( \(.*\))?$' | head -n 1)
 xdotool windowfocus --sync "$wid"
 scale=$(($(xwininfo -id "$wid" | awk '/Width:/ { print $2 }') / 640))
 sleep 0.5

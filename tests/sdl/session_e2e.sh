@@ -21,6 +21,8 @@ veltrin=$1 replay=$2 out=$3
 rm -rf "$out"
 mkdir -p "$out"
 export SDL_VIDEODRIVER=x11
+# The window's kept settings and screenshots stay in the output folder.
+export XDG_CONFIG_HOME="$out/config" XDG_PICTURES_DIR="$out/pictures"
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 failures=0
@@ -35,7 +37,7 @@ start() {  # start NAME ARGS...: runs veltrin, waits for its window
   shift
   "$veltrin" "$@" >"$out/$name.stdout" 2>"$out/$name.stderr" &
   pid=$!
-  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Veltrin$' | head -n 1)
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Veltrin( \(.*\))?$' | head -n 1)
   xdotool windowfocus --sync "$wid"
   local width
   width=$(xwininfo -id "$wid" | awk '/Width:/ { print $2 }')

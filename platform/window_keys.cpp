@@ -1,0 +1,32 @@
+// Which presses are the window's own.
+#include "platform/window_keys.h"
+
+namespace platform {
+
+WindowKey window_key(HostKey key, KeyModifiers modifiers) {
+  if (is_fullscreen_toggle(key, modifiers)) return WindowKey::kFullscreen;
+  if (key == HostKey::kPrintScreen) {
+    // Alt+PrintScreen is the PC's system request key, and Ctrl with it is
+    // the window system's on many desktops: both are left alone.
+    if ((modifiers & (kModCtrl | kModAlt | kModAltGr)) != 0) return WindowKey::kNone;
+    return (modifiers & kModShift) != 0 ? WindowKey::kScreenshotShown
+                                        : WindowKey::kScreenshot;
+  }
+  const bool ctrl_alt = (modifiers & kModCtrl) != 0 &&
+                        (modifiers & (kModAlt | kModAltGr)) != 0;
+  if (!ctrl_alt) return WindowKey::kNone;
+  switch (key) {
+    case HostKey::kEquals:
+    case HostKey::kKeypadPlus:
+      return WindowKey::kScaleUp;
+    case HostKey::kMinus:
+    case HostKey::kKeypadMinus:
+      return WindowKey::kScaleDown;
+    case HostKey::kV:
+      return WindowKey::kPaste;
+    default:
+      return WindowKey::kNone;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,285 @@
+#!/usr/bin/env bash
+# The window's own keys in a real X window under Xvfb: screenshots (the
+# 640 x 480 one equal to veltrin-replay's shot, the scaled one equal to it
+# scaled, pointer aside; distinct names; an unwritable folder), the scale
+# keys and the title, pasting the clipboard into the Calculator (the same
+# keys typed in veltrin-replay), the keypad's decimal key on a layout that
+# gives a comma, the settings file at start (a table of files) and written
+# after a change, and full screen on a display too small for the window.
+# None of these keys may reach the desktop.
+# Usage: window_keys.sh VELTRIN VELTRIN_REPLAY OUTDIR
+set -euo pipefail
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 VELTRIN VELTRIN_REPLAY OUTDIR" >&2
+  exit 2
+fi
+if [ -z "${VELTRIN_KEYS_IN_XVFB:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+    env VELTRIN_KEYS_IN_XVFB=1 bash "$0" "$@"
+fi
+
+veltrin=$1 replay=$2 out=$3
+rm -rf "$out"
+mkdir -p "$out"
+export SDL_VIDEODRIVER=x11
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Everything the program reads or writes stays in the output folder.
+export HOME="$out/home" XDG_CONFIG_HOME="$out/config" XDG_PICTURES_DIR="$out/pictures"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_PICTURES_DIR"
+settings="$XDG_CONFIG_HOME/veltrin/settings"
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+pid= wid= scale=
+measure() {  # sets size (WxH) and scale from the window
+  size=$(xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+  scale=$((${size%x*} / 640))
+}
+start() {  # start NAME ARGS...: runs veltrin, waits for its window and focuses it
+  local name=$1
+  shift
+  "$veltrin" "$@" >"$out/$name.stdout" 2>"$out/$name.stderr" &
+  pid=$!
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin' | head -n 1) || true
+  if [ -z "$wid" ]; then
+    fail "$name: no window"
+    return 1
+  fi
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  sleep 0.4
+  measure
+}
+stop() {  # stop NAME: SIGTERM, status 0
+  kill -TERM "$pid" 2>/dev/null || true
+  local status=0
+  timeout 20 tail --pid="$pid" -f /dev/null || { fail "$1: did not end"; kill -KILL "$pid"; }
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$1: exit status $status"
+}
+point() {
+  xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) \
+    $(((480 - $2) * scale + scale / 2))
+  sleep 0.15
+}
+click() {
+  point "$1" "$2"
+  xdotool mousedown "$3"; sleep 0.15
+  xdotool mouseup "$3"; sleep 0.15
+}
+keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
+title() { xdotool getwindowname "$wid"; }
+
+# window_is NAME EXPECTED.png MASK...: the window, scaled back to 640 x 480,
+# equals the picture outside the masked rectangles (retried while the
+# program catches up with its input).
+window_is() {
+  local name=$1 expected=$2
+  shift 2
+  local mask=(-fill magenta)
+  for rect in "$@"; do mask+=(-draw "rectangle $rect"); done
+  convert "$expected" "${mask[@]}" "PNG24:$out/$name-expected.png"
+  local differing=
+  for attempt in $(seq 1 40); do
+    import -window "$wid" "$out/$name-window-raw.png"
+    convert "$out/$name-window-raw.png" -sample '640x480!' "${mask[@]}" "PNG24:$out/$name-window.png"
+    differing=$(compare -metric AE "$out/$name-window.png" "$out/$name-expected.png" \
+      "$out/$name-diff.png" 2>&1 || true)
+    [ "$differing" = "0" ] && return 0
+    sleep 0.25
+  done
+  fail "$name: $differing pixels differ from $expected (see $out/$name-diff.png)"
+}
+same_picture() {  # same_picture NAME A B: equal pixels
+  local differing
+  differing=$(compare -metric AE "$2" "$3" "$out/$1-diff.png" 2>&1 || true)
+  [ "$differing" = "0" ] || fail "$1: $differing pixels differ ($2 against $3)"
+}
+indexed() {  # a PNG of colour type 3
+  [ "$(od -An -tu1 -j25 -N1 "$1" | tr -d ' ')" = 3 ] || fail "$1 is not colour-indexed"
+}
+new_shots() { ls "$XDG_PICTURES_DIR" | grep -E '^veltrin-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$' || true; }
+
+# The replay of the session below: the Calculator opened and given the
+# keyboard, 12+ typed (shot "typed"); then the pasted keys (shot "pasted");
+# then 9 on the keypad's decimal key (shot "keypad").
+cat >"$out/session.replay" <<'SCRIPT'
+pointer 580 25
+run 100
+pointer 580 25 left
+run 100
+pointer 580 25
+run 100
+pointer 300 308
+run 100
+pointer 300 308 left
+run 100
+pointer 300 308
+run 100
+text 12+
+run 1000
+shot typed
+key 7 * 6 = Enter 1 . 5 byte:233 + 2 Enter
+run 1000
+shot pasted
+key C 9 .
+run 1000
+shot keypad
+SCRIPT
+timeout 60 "$replay" "$out/session.replay" "$out/replay" >/dev/null ||
+  fail "session: veltrin-replay failed"
+convert "$out/replay/typed.png" -scale 200% "PNG24:$out/typed-x2.png"
+
+# 1. The session at scale 2 (the largest that fits 1280 x 1024).
+start session
+[ "$size" = 1280x960 ] || fail "session: window $size, not 1280x960"
+[ "$(title)" = Veltrin ] || fail "session: title '$(title)' at the largest fit"
+click 580 25 1
+click 300 308 1
+xdotool type --delay 40 '12+'
+sleep 0.3
+# The pointer rests on the Calculator's face: hot spot at column 300, row 172.
+pointer_mask='300,172 311,190'
+window_is typed "$out/replay/typed.png" "$pointer_mask"
+
+# Screenshots: PrintScreen twice, then Shift+PrintScreen.
+keys Print Print shift+Print
+sleep 0.5
+mapfile -t shots < <(new_shots)
+if [ "${#shots[@]}" -ne 3 ]; then
+  fail "screenshots: ${#shots[@]} files, not 3: ${shots[*]}"
+else
+  # Names sort by time, a second one in the same second after the first.
+  plain=() scaled=
+  for shot in "${shots[@]}"; do
+    width=$(identify -format '%w' "$XDG_PICTURES_DIR/$shot")
+    if [ "$width" = 640 ]; then plain+=("$shot"); else scaled=$shot; fi
+  done
+  [ "${#plain[@]}" -eq 2 ] || fail "screenshots: ${#plain[@]} at 640 x 480, not 2"
+  for shot in "${plain[@]}"; do
+    indexed "$XDG_PICTURES_DIR/$shot"
+    same_picture "shot-$shot" "$XDG_PICTURES_DIR/$shot" "$out/replay/typed.png"
+  done
+  if [ -n "$scaled" ]; then
+    indexed "$XDG_PICTURES_DIR/$scaled"
+    [ "$(identify -format '%wx%h' "$XDG_PICTURES_DIR/$scaled")" = 1280x960 ] ||
+      fail "scaled screenshot is not 1280x960"
+    m=(-fill magenta -draw 'rectangle 600,344 623,381')
+    convert "$XDG_PICTURES_DIR/$scaled" "${m[@]}" "PNG24:$out/scaled-masked.png"
+    convert "$out/typed-x2.png" "${m[@]}" "PNG24:$out/typed-x2-masked.png"
+    same_picture scaled "$out/scaled-masked.png" "$out/typed-x2-masked.png"
+    # The pointer as drawn: black hot spot, white inside it.
+    hot=$(convert "$XDG_PICTURES_DIR/$scaled" -format '%[fx:255*p{600,344}.r],%[fx:255*p{603,350}.r]' info:)
+    [ "$hot" = "0,255" ] || fail "scaled screenshot: no pointer at its hot spot ($hot)"
+  fi
+  lines=$(grep -c "^veltrin: screenshot saved as $XDG_PICTURES_DIR/veltrin-" "$out/session.stderr" || true)
+  [ "$lines" = 3 ] || fail "screenshots: $lines stderr lines, not 3"
+fi
+
+# The scale keys: smaller to 1 (title shows it), no smaller than 1, bigger
+# back to 2 and no further than the display holds.
+keys ctrl+alt+minus
+measure
+[ "$size" = 640x480 ] || fail "scale down: window $size, not 640x480"
+[ "$(title)" = 'Veltrin (1x)' ] || fail "scale down: title '$(title)'"
+keys ctrl+alt+KP_Subtract
+measure
+[ "$size" = 640x480 ] || fail "scale down at 1: window $size"
+keys ctrl+alt+equal
+measure
+[ "$size" = 1280x960 ] || fail "scale up: window $size, not 1280x960"
+[ "$(title)" = Veltrin ] || fail "scale up: title '$(title)'"
+keys ctrl+alt+KP_Add ctrl+alt+plus
+measure
+[ "$size" = 1280x960 ] || fail "scale up past the fit: window $size"
+grep -q '^scale = 2$' "$settings" 2>/dev/null || fail "settings after the scale keys: $(cat "$settings" 2>&1)"
+# Nothing of all that reached the Calculator.
+window_is keys-untyped "$out/replay/typed.png" "$pointer_mask"
+
+# Paste: digits, operators, Latin-1 and other characters, line ends.
+printf '7*6\xe2\x82\xac=\n1.5\xc3\xa9+2\xe2\x80\x94\n' | xclip -selection clipboard
+keys ctrl+alt+v
+window_is pasted "$out/replay/pasted.png" "$pointer_mask"
+grep -qx 'veltrin: pasting 12 keys; 2 characters the keyboard cannot type (outside Latin-1) left out' \
+  "$out/session.stderr" || fail "paste: no count of what was left out"
+
+# The keypad's decimal key gives '.' on a layout whose keypad gives ','
+# (KP_Separator). The keys are sent by their key codes (81 keypad 9, 91
+# keypad decimal), with Num Lock on, as a keyboard sends them.
+if setxkbmap de -option kpdl:kposeparator 2>/dev/null; then
+  keys Num_Lock
+  keys c
+  xdotool key --delay 60 81 91
+  sleep 0.3
+  window_is keypad "$out/replay/keypad.png" "$pointer_mask"
+  keys Num_Lock
+  setxkbmap us -option
+else
+  fail "keypad: cannot switch the X server to a German layout"
+fi
+
+# Scale 1 kept for the next start; the Exit icon ends it normally.
+keys ctrl+alt+minus
+measure
+click 620 25 1
+timeout 20 tail --pid="$pid" -f /dev/null || fail "session: did not end"
+wait "$pid" || fail "session: exit status $?"
+grep -q '^scale = 1$' "$settings" || fail "settings not written at scale 1: $(cat "$settings")"
+
+# 2. Read back at the next start; the command line wins over it.
+start kept
+[ "$size" = 640x480 ] || fail "kept: window $size, not 640x480"
+[ "$(title)" = 'Veltrin (1x)' ] || fail "kept: title '$(title)'"
+stop kept
+start kept-option --scale 2
+[ "$size" = 1280x960 ] || fail "kept-option: window $size, not 1280x960"
+stop kept-option
+grep -q '^scale = 1$' "$settings" || fail "an option alone rewrote the settings: $(cat "$settings")"
+
+# 3. A table of settings files and the window each gives.
+#    name | file text ("-" none, "DIR" a folder in its place) | window | stderr
+while IFS='|' read -r name text want message; do
+  rm -rf "$settings"
+  mkdir -p "$(dirname "$settings")"
+  case "$text" in
+    -) ;;
+    DIR) mkdir "$settings" ;;
+    *) printf "$text" >"$settings" ;;
+  esac
+  start "file-$name" || continue
+  [ "$size" = "$want" ] || fail "file $name: window $size, not $want"
+  stop "file-$name"
+  got=$(grep -v '^SDL:' "$out/file-$name.stderr" || true)
+  expected=$(printf "$message" | sed "s|FILE|$settings|")
+  [ "$got" = "$expected" ] || fail "file $name: stderr '$got', not '$expected'"
+done <<'TABLE'
+missing|-|1280x960|
+empty||1280x960|
+good|scale = 1\nfullscreen = no\n|640x480|
+auto|scale = auto\n|1280x960|
+malformed|scale = 1\nsize = big\n|1280x960|veltrin: FILE:2: unknown setting "size"; using the default settings
+out-of-range|scale = 9\n|1280x960|veltrin: FILE:1: scale must be auto or 1 to 8; using the default settings
+unreadable|DIR|1280x960|veltrin: cannot read FILE: Is a directory; using the default settings
+TABLE
+rm -rf "$settings"
+
+# 4. An unwritable pictures folder: one line, and the desktop goes on.
+printf x >"$out/not-a-folder"
+XDG_PICTURES_DIR="$out/not-a-folder/pictures" start unwritable
+keys Print
+click 620 25 1
+timeout 20 tail --pid="$pid" -f /dev/null || fail "unwritable: did not end"
+wait "$pid" || fail "unwritable: exit status $?"
+grep -qx "veltrin: screenshot not saved: cannot write $out/not-a-folder/pictures/veltrin-[0-9-]*\.png: Not a directory" \
+  "$out/unwritable.stderr" || fail "unwritable: stderr was $(cat "$out/unwritable.stderr")"
+grep -q 'Veltrin finished, bye-bye.' "$out/unwritable.stdout" || fail "unwritable: the desktop did not go on"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed; output in $out" >&2
+  exit 1
+fi
+echo "all window-key checks passed"
