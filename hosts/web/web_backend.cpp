@@ -287,6 +287,7 @@ void WebBackend::step_script(bool pointer_read) {
         web_shot(run_id_, line->name.c_str(), gfx().pixels());
         break;
       case ScriptLine::Kind::kRun:
+      case ScriptLine::Kind::kAt:  // wall-clock pacing; the page runs as fast as it can
         break;
     }
   }
