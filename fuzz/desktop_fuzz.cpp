@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StepDecoder decoder(source);
   {
     DrivenBackend::Checks checks;
-    checks.screen_every = 32;  // a session here is short
+    checks.screen_every = 64;  // and once more as the input runs out
     DrivenBackend backend(std::ref(decoder), checks);
     ChooseAllocationFailures(backend, data[0]);
     RunDriven(backend);

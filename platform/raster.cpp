@@ -251,6 +251,28 @@ void Raster::plot(int x, int y, int colour) {
       colour_index(colour), WriteMode::kCopy);
 }
 
+void Raster::plot_row(int x, int y, const uint8_t* colours, int count) {
+  changed();
+  const Clip clip = clip_window();
+  const int64_t row = int64_t{vp_top_} + y;
+  if (count <= 0 || row < clip.top || row > clip.bottom) return;
+  const int64_t start = int64_t{vp_left_} + x;
+  const int64_t first = std::max(start, clip.left);
+  const int64_t last = std::min(start + count - 1, clip.right);
+  if (first > last) return;
+  uint8_t* out = pixels_ + row * kScreenColumns + first;
+  const uint8_t* in = colours + (first - start);
+  const auto length = static_cast<size_t>(last - first + 1);
+  if (std::memchr(in, kTransparent, length) == nullptr) {
+    std::memcpy(out, in, length);
+  } else {
+    for (size_t i = 0; i < length; ++i) {
+      if (in[i] != kTransparent) out[i] = in[i];
+    }
+  }
+  touch(static_cast<int>(row), static_cast<int>(row));
+}
+
 void Raster::write_text(const char* text) {
   changed();
   if (text == nullptr) return;

@@ -60,6 +60,11 @@ class Raster {
   void outline_rect(int left, int top, int right, int bottom);
   void fill_disc(int x, int y, int radius);
   void plot(int x, int y, int colour);
+  // A row of count pixels from (x, y) rightwards, as plot() would draw them
+  // one by one: colour indices 0 to 15, or kTransparent for a pixel left
+  // as it is.
+  static constexpr uint8_t kTransparent = 0xFF;
+  void plot_row(int x, int y, const uint8_t* colours, int count);
   // 8 x 8 font, top-left of the first cell at the current position, which
   // then advances by 8 per character.
   void write_text(const char* text);

@@ -1,5 +1,5 @@
-// Images and glyphs drawn pixel by pixel in y-up coordinates of the
-// current viewport.
+// Images and glyphs in y-up coordinates of the current viewport, drawn a
+// row at a time.
 #include "screen/image.h"
 
 #include "platform/platform.h"
@@ -11,20 +11,22 @@ namespace {
 // Image pixel values 0 to 3 and the colours they are drawn in.
 constexpr uint8_t kShadeColour[4] = {0, 8, 7, 15};
 
-void PutPixel(int x, int y, int colour) {
-  platform::gfx().plot(x, ViewportHeight - y, colour);
-}
-
 }  // namespace
 
 void DrawGlyph(int16_t glyph, int16_t x, int16_t y, int16_t colour) {
   if (glyph < 1 || glyph > GLYPH_COUNT) return;  // no such glyph: nothing
   const uint8_t* rows = GlyphTable[glyph - 1];
+  platform::Raster& gfx = platform::gfx();
   for (int i = 0; i < 8; ++i) {
     const uint8_t bits = rows[7 - i];
+    if (bits == 0) continue;
+    // Clear bits stay transparent.
+    uint8_t pixels[8];
     for (int j = 0; j < 8; ++j) {
-      if (bits & (0x80 >> j)) PutPixel(x + 4 + j, y + 4 + i, colour);
+      pixels[j] = (bits & (0x80 >> j)) ? static_cast<uint8_t>(colour & 0x0F)
+                                       : platform::Raster::kTransparent;
     }
+    gfx.plot_row(x + 4, ViewportHeight - (y + 4 + i), pixels, 8);
   }
 }
 
@@ -35,16 +37,19 @@ void DrawImage(int16_t x, int16_t y, int16_t double_height, int16_t centre,
   int left = x;
   if (centre) left += (40 - width) / 2;
   const uint8_t* pixels = image + 2;
+  platform::Raster& gfx = platform::gfx();
+  // Values above 3 stay transparent.
+  uint8_t colours[256];
   for (int i = 0; i < height; ++i) {
     for (int j = 0; j < width; ++j) {
       const uint8_t v = pixels[i * width + j];
-      if (v > 3) continue;
-      if (double_height) {
-        PutPixel(left + j, y + 2 * i, kShadeColour[v]);
-        PutPixel(left + j, y + 2 * i + 1, kShadeColour[v]);
-      } else {
-        PutPixel(left + j, y + i, kShadeColour[v]);
-      }
+      colours[j] = v > 3 ? platform::Raster::kTransparent : kShadeColour[v];
+    }
+    if (double_height) {
+      gfx.plot_row(left, ViewportHeight - (y + 2 * i), colours, width);
+      gfx.plot_row(left, ViewportHeight - (y + 2 * i + 1), colours, width);
+    } else {
+      gfx.plot_row(left, ViewportHeight - (y + i), colours, width);
     }
   }
 }

@@ -315,6 +315,7 @@ void CheckShell(Report& report, const InvariantOptions& options) {
 // status line, which is painted over whatever lies under it.
 constexpr int kFirstComparedY = ICON_BAR_HEIGHT + 1;
 constexpr int kLastComparedY = 469;
+constexpr int16_t kDesktopColour = 1;
 
 // Static, so the check allocates nothing: the screen as it was, and per
 // pixel the whole repaint's colour + 1 where the two differ unexplained.
@@ -385,7 +386,9 @@ void CheckScreen(Report& report) {
   const bool backend_held = platform::hold_backend(true);
   const WindowStack& stack = g_drawn_state.stack;
 
-  ScreenPaintDesktop();
+  // The desktop colour over the rows compared, as the desktop is painted.
+  DrawBar(0, kFirstComparedY, SCREEN_WIDTH, kLastComparedY - kFirstComparedY,
+          kDesktopColour);
   for (int i = WINDOW_SLOTS - 1; i >= 0; --i) {
     if (stack.stack[i].window != nullptr) WindowDraw(stack.stack[i].window);
   }
@@ -455,11 +458,13 @@ void CheckScreen(Report& report) {
 std::vector<std::string> InvariantViolations(InvariantOptions options) {
   std::vector<std::string> violations;
   Report report(violations);
-  CheckTaskTable(report);
-  CheckWindows(report);
-  CheckCalculator(report);
-  CheckClock(report);
-  CheckShell(report, options);
+  if (options.state) {
+    CheckTaskTable(report);
+    CheckWindows(report);
+    CheckCalculator(report);
+    CheckClock(report);
+    CheckShell(report, options);
+  }
   // Drawn only over a sound state: a broken record could send the repaint
   // anywhere.
   if (violations.empty() && options.between_passes && options.screen &&

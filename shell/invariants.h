@@ -20,6 +20,9 @@ struct InvariantOptions {
   // The repaint is drawn through the desktop's own operations and
   // everything it touches is put back, so the check changes nothing.
   bool screen = true;
+  // Everything but the screen: the tables, records and flags. Off when a
+  // caller has just checked those and wants the screen alone.
+  bool state = true;
 };
 
 // Every violated invariant, one line of text each; empty when all hold.

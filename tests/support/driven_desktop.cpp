@@ -161,7 +161,14 @@ platform::MouseReading DrivenBackend::read_mouse() {
   const bool main_loop_read = !started_ || key_polls_since_read_ > 0;
   key_polls_since_read_ = 0;
   check(main_loop_read);
+  const bool was_done = input_done_;
   step();
+  // The screen as the input leaves it is checked too: the session ends at
+  // this read.
+  if (!was_done && input_done_ && violation_.empty() && main_loop_read &&
+      checks_.screen_every != 0) {
+    check_screen();
+  }
   ++pointer_reads_;
   platform::MouseReading reading = device_;
   if (checks_.keep_running &&
@@ -230,11 +237,23 @@ void DrivenBackend::check(bool main_loop_read) {
     report_violation(what);
     return;
   }
-  if (screen_check) {
-    std::string what = StrayColour();
-    if (what.empty() && checks_.invariants) what = FirstInvariantViolation();
-    if (!what.empty()) report_violation(std::move(what));
+  if (screen_check) check_screen();
+}
+
+void DrivenBackend::check_screen() {
+  // The scan reads only pixels: an unchanged screen was clean last time.
+  const uint64_t generation = platform::gfx().generation();
+  std::string what;
+  if (!scanned_ || generation != scanned_generation_) what = StrayColour();
+  scanned_ = true;
+  scanned_generation_ = generation;
+  if (what.empty() && checks_.invariants) {
+    // The state was checked at this read already.
+    InvariantOptions screen;
+    screen.state = false;
+    what = FirstInvariantViolation(screen);
   }
+  if (!what.empty()) report_violation(std::move(what));
 }
 
 void DrivenBackend::report_violation(std::string what) {

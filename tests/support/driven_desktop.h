@@ -30,10 +30,12 @@ class DrivenBackend : public platform::HeadlessBackend {
     // A left press that would reach the Exit icon becomes a right press, so
     // a long random run is not cut short by quitting.
     bool keep_running = false;
-    // Every this many main-loop pointer reads (0: never), the screen above
-    // the icon bar may hold only the colours the built-in windows, the
-    // desktop and the status line paint there: a dotted outline left
-    // behind, or a status screen not cleared away, shows in others.
+    // Every this many main-loop pointer reads, and at the read where the
+    // input runs out (0: never), the screen above the icon bar may hold
+    // only the colours the built-in windows, the desktop and the status
+    // line paint there (a dotted outline left behind, or a status screen
+    // not cleared away, shows in others), and the invariant checker
+    // compares it with a whole repaint of the stack.
     uint64_t screen_every = 128;
   };
 
@@ -82,6 +84,7 @@ class DrivenBackend : public platform::HeadlessBackend {
 
  private:
   void check(bool main_loop_read);
+  void check_screen();
   bool step();
 
   Feed feed_;
@@ -95,6 +98,8 @@ class DrivenBackend : public platform::HeadlessBackend {
   uint64_t steps_ = 0;
   uint64_t key_polls_since_read_ = 0;
   uint64_t main_reads_ = 0;
+  bool scanned_ = false;
+  uint64_t scanned_generation_ = 0;
   uint64_t start_allocations_ = 0;
   uint64_t last_allocations_ = 0;
   int64_t allocation_baseline_ = 0;
