@@ -7,6 +7,7 @@
 
 #include "hosts/win32/win32_backend.h"
 #include "platform/command_line.h"
+#include "platform/session_file.h"
 #include "shell/desktop.h"
 
 int main(int argc, char** argv) {
@@ -27,5 +28,10 @@ int main(int argc, char** argv) {
     return *status;
   }
   platform::Win32Backend backend(line.display);
-  return RunDesktop(backend);
+  // A session file is checked, and a recording opened, before the window.
+  platform::SessionFile session;
+  if (const auto status = session.prepare(line, backend)) return *status;
+  const int status = RunDesktop(session.backend());
+  const int session_status = session.finish(TheShell.QuitRequested != 0);
+  return status != 0 ? status : session_status;
 }

@@ -85,9 +85,7 @@ Win32Backend::Win32Backend(const DisplayRequest& request) : request_(request) {
   g_finished.store(false);
   if (g_wake == nullptr) g_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   SetConsoleCtrlHandler(on_console_event, TRUE);
-  // A mouse driver puts the pointer in the middle of the screen at reset.
-  mouse_.column = kScreenColumns / 2;
-  mouse_.row = kScreenRows / 2;
+  mouse_ = kMouseAtReset;
   read_by_program_ = mouse_;
 }
 
@@ -516,7 +514,12 @@ void Win32Backend::toggle_fullscreen() {
 }
 
 PointerLook Win32Backend::pointer_look() const {
-  return platform::pointer_look(mouse_, mouse_level());
+  return platform::pointer_look(pointer_given_ ? given_pointer_ : mouse_, mouse_level());
+}
+
+void Win32Backend::draw_pointer_at(const MouseReading* reading) {
+  pointer_given_ = reading != nullptr;
+  if (reading != nullptr) given_pointer_ = *reading;
 }
 
 bool Win32Backend::picture_changed() const {

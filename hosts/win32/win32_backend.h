@@ -44,6 +44,8 @@ class Win32Backend : public Backend {
   CalendarDate date() override;
   void console_write(std::string_view text) override;
   bool end_requested() override;
+  size_t key_bytes_buffered() override { return keys_.size(); }
+  void draw_pointer_at(const MouseReading* reading) override;
 
   // For tests and tools.
   HWND window() const { return window_; }
@@ -85,6 +87,11 @@ class Win32Backend : public Backend {
   int64_t frame_period_ticks_ = 0;
   int64_t due_ticks_ = 0;
   uint64_t presents_ = 0;
+
+  // The pointer a playing script hands the program, drawn in place of the
+  // device's while it plays.
+  bool pointer_given_ = false;
+  MouseReading given_pointer_;
 
   // Mouse: the device state, and whether a button change is waiting to be
   // read (later messages wait behind it, so no click is lost).

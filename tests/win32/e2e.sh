@@ -36,8 +36,10 @@ done
 echo "$imports" >"$out/imports.txt"
 
 pid= wid= scale= ox= oy=
-start() {  # start NAME: runs the program, waits for its window and focuses it
-  wine "$exe" >"$out/$1.stdout" 2>"$out/$1.stderr" </dev/null &
+start() {  # start NAME [ARG...]: runs the program, waits for its window, focuses it
+  local name=$1
+  shift
+  wine "$exe" "$@" >"$out/$name.stdout" 2>"$out/$name.stderr" </dev/null &
   pid=$!
   # wine may show and drop a window of the name while it starts: the one
   # that stays, at the picture's size at least, is the program's.
@@ -51,7 +53,7 @@ start() {  # start NAME: runs the program, waits for its window and focuses it
     fi
     tries=$((tries + 1))
     if [ "$tries" -gt 300 ]; then
-      fail "$1: no window"
+      fail "$name: no window"
       return 1
     fi
     sleep 0.1
@@ -218,7 +220,40 @@ start exit
 click 620 25 1
 finish exit "$started\nVeltrin finished, bye-bye.\n\n"
 
-# 5. The command line is the Linux program's: the same texts and statuses.
+# 5. A session recorded on Windows replays natively to the same picture.
+start record --record "$out/recorded.txt"
+click 580 25 1
+click 300 308 1
+xdotool type --delay 30 '12*3='
+point 400 400
+sleep 0.5
+import -window "$wid" "$out/record-window.png"
+click 620 25 1
+finish record "$started\nVeltrin finished, bye-bye.\n\n"
+if timeout 60 "$replay" "$out/recorded.txt" "$out/recorded" >/dev/null; then
+  convert "$out/record-window.png" -crop "$((640 * scale))x$((480 * scale))+$ox+$oy" \
+    +repage -sample '640x480!' -fill magenta -draw 'rectangle 400,80 411,98' \
+    "PNG24:$out/record-win32.png"
+  # The recording ends at the Exit press: the picture taken live is the
+  # one before the pointer went there.
+  cut=$(grep -n '^pointer 620 25$' "$out/recorded.txt" | tail -n 1 | cut -d: -f1)
+  head -n "$((cut - 1))" "$out/recorded.txt" >"$out/recorded-cut.txt"
+  printf 'run 100\nshot end\n' >>"$out/recorded-cut.txt"
+  if timeout 60 "$replay" "$out/recorded-cut.txt" "$out/recorded-cut" >/dev/null; then
+    convert "$out/recorded-cut/end.png" -fill magenta -draw 'rectangle 400,80 411,98' \
+      "PNG24:$out/record-replay.png"
+    differing=$(compare -metric AE "$out/record-win32.png" "$out/record-replay.png" \
+      "$out/record-diff.png" 2>&1 || true)
+    [ "$differing" = "0" ] ||
+      fail "record: $differing pixels differ from its native replay (see $out/record-diff.png)"
+  else
+    fail "record: the cut recording does not replay"
+  fi
+else
+  fail "record: the recording does not replay natively"
+fi
+
+# 6. The command line is the Linux program's: the same texts and statuses.
 native=$(dirname "$replay")/veltrin
 if [ -x "$native" ]; then
   for args in --version --help --bogus "--scale 0"; do
