@@ -322,6 +322,17 @@ void Recorder::finish(bool program_ended) {
   finished_ = true;
   if (poll_open_) commit_poll();
   write_run();
+  // When the session ended, so a played recording shows its last screen
+  // for as long as the session did.
+  if (timing_) {
+    const int64_t end_ms = now_ms_();
+    if (end_ms > last_at_ms_) {
+      out_ += "at ";
+      AppendNumber(out_, static_cast<uint64_t>(
+                             std::max<int64_t>(0, end_ms + time_offset_ms_)));
+      out_ += '\n';
+    }
+  }
   if (program_ended && press_line_ != 0) {
     out_ += kExitMark;
     AppendNumber(out_, press_line_);

@@ -9,53 +9,14 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
-#include <variant>
 
 namespace platform {
 
 namespace {
 
-// Scripts are read whole for now; anything this big is not one.
-constexpr uint64_t kMaxScriptBytes = uint64_t{16} << 20;
-
 void Say(const std::string& text) {
   std::fprintf(stderr, "veltrin: %s\n", text.c_str());
   std::fflush(stderr);
-}
-
-// The first `bytes` bytes of the file (all of it when bytes is unset).
-bool ReadText(const std::string& path, std::optional<uint64_t> bytes,
-              std::string* text, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  char buffer[65536];
-  const uint64_t want = bytes.value_or(UINT64_MAX);
-  while (text->size() < want) {
-    const size_t ask = static_cast<size_t>(
-        std::min<uint64_t>(sizeof buffer, want - text->size()));
-    const size_t got = std::fread(buffer, 1, ask, file);
-    if (got == 0) break;
-    text->append(buffer, got);
-    if (text->size() > kMaxScriptBytes) {
-      std::fclose(file);
-      *error = path + ": script too large";
-      return false;
-    }
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int reason = errno != 0 ? errno : EIO;
-  std::fclose(file);
-  if (!failed) return true;
-  *error = "cannot read " + path + ": " + std::strerror(reason);
-  return false;
-}
-
-bool HasTimes(const Script& script) {
-  (void)script;
-  return false;
 }
 
 std::string Opening(const char* how) {
@@ -71,7 +32,8 @@ struct SessionFile::State {
   std::string path;
   RecordFile file;
   std::optional<Recorder> recorder;
-  std::unique_ptr<ScriptPollLines> lines;
+  std::unique_ptr<ScriptReader> reader;
+  std::unique_ptr<ScriptStepper> lines;
   std::optional<SessionPlayer> player;
   bool progress_open = false;
 };
@@ -104,7 +66,6 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
         Opening("--record, started"),
         "replay: veltrin-replay FILE OUTDIR; watch: veltrin --play FILE; "
         "go on: veltrin --resume FILE"};
-    options.timing = false;
     s.recorder.emplace(host, s.file, std::move(options));
     if (s.recorder->failed()) {
       Say(s.recorder->error());
@@ -115,28 +76,37 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
 
   if (s.use == SessionFileUse::kPlay || s.use == SessionFileUse::kResume) {
     ResumePoint point;
-    std::optional<uint64_t> bytes;
+    ScriptCheck check;
     if (s.use == SessionFileUse::kResume) {
+      // A line a killed recorder left unfinished, or the Exit press and
+      // what followed it, is not part of what is resumed.
       if (!find_resume_point(s.path, &point, &error)) {
         Say(error);
         return kExitSessionBadFile;
       }
-      bytes = point.bytes;
+      auto reader = ScriptReader::open_file(s.path, &error);
+      if (!reader) {
+        Say(error);
+        return kExitSessionBadFile;
+      }
+      reader->limit_bytes(point.bytes);
+      check = check_script(*reader);
+    } else {
+      check = check_script_file(s.path);
     }
-    std::string text;
-    if (!ReadText(s.path, bytes, &text, &error)) {
+    // As the replay tool says it, and before anything starts.
+    if (!check.error.empty()) {
+      std::fprintf(stderr, "%s\n", check.error.c_str());
+      return kExitSessionBadFile;
+    }
+    s.reader = ScriptReader::open_file(s.path, &error);
+    if (!s.reader) {
       Say(error);
       return kExitSessionBadFile;
     }
-    // As the replay tool says it, and before anything starts.
-    auto parsed = parse_script(text, s.path);
-    if (auto* message = std::get_if<std::string>(&parsed)) {
-      std::fprintf(stderr, "%s\n", message->c_str());
-      return kExitSessionBadFile;
-    }
-    Script script = std::get<Script>(std::move(parsed));
-    const bool timed = HasTimes(script);
-    s.lines = std::make_unique<ScriptPollLines>(std::move(script));
+    s.reader->limit_bytes(check.bytes);
+    s.lines = std::make_unique<ScriptStepper>(*s.reader);
+    const bool timed = check.last_at_ms > 0;
 
     SessionPlayer::Options options;
     options.timed = timed;
@@ -159,7 +129,7 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
         return kExitSessionWriteFailed;
       }
       options.mode = SessionPlayer::Mode::kResume;
-      options.total_lines = static_cast<int64_t>(point.lines);
+      options.total_lines = check.lines;
       options.progress = [&s](std::string_view progress) {
         if (progress.empty()) {
           std::fputs("\n", stderr);
@@ -176,7 +146,6 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
         more.first_line = point.lines + 1;
         more.start = seen;
         more.time_offset_ms = static_cast<int64_t>(point.last_at_ms);
-        more.timing = false;
         s.recorder.emplace(*s.host, s.file, std::move(more));
         return &*s.recorder;
       };

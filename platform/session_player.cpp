@@ -23,57 +23,7 @@ MouseReading DeviceReading(const ScriptLine& line) {
 
 }  // namespace
 
-void ScriptPollLines::settle() {
-  // `run 0` takes no poll.
-  while (!run_active_ && next_ < script_.lines.size() &&
-         script_.lines[next_].kind == ScriptLine::Kind::kRun &&
-         script_.lines[next_].count == 0) {
-    ++next_;
-  }
-}
-
-const ScriptLine* ScriptPollLines::step(bool pointer_read) {
-  settle();
-  if (next_ >= script_.lines.size()) return nullptr;
-  const ScriptLine& line = script_.lines[next_];
-  switch (line.kind) {
-    case ScriptLine::Kind::kPointer:
-      if (!pointer_read) return nullptr;
-      break;
-    case ScriptLine::Kind::kRun:
-      if (!run_active_) {
-        run_active_ = true;
-        run_left_ = line.count;
-      }
-      if (--run_left_ != 0) return nullptr;
-      run_active_ = false;
-      ++next_;
-      return nullptr;
-    default:
-      break;
-  }
-  ++next_;
-  return &line;
-}
-
-bool ScriptPollLines::finished() {
-  settle();
-  return next_ >= script_.lines.size();
-}
-
-bool ScriptPollLines::waiting_for_pointer() {
-  settle();
-  return next_ < script_.lines.size() &&
-         script_.lines[next_].kind == ScriptLine::Kind::kPointer;
-}
-
-int64_t ScriptPollLines::line_number() {
-  settle();
-  if (next_ < script_.lines.size()) return script_.lines[next_].line_number;
-  return script_.lines.empty() ? 0 : script_.lines.back().line_number;
-}
-
-SessionPlayer::SessionPlayer(Backend& host, PollLines& lines, Options options)
+SessionPlayer::SessionPlayer(Backend& host, ScriptStepper& lines, Options options)
     : host_(host), lines_(lines), options_(std::move(options)) {
   // The replay's own start: the pointer in the middle, noon on 1 Jan 2000.
   const SeenInput start;
@@ -99,12 +49,11 @@ SessionPlayer::SessionPlayer(Backend& host, PollLines& lines, Options options)
 }
 
 void SessionPlayer::wait_retrace() {
-  if (live_ != nullptr) {
-    live_->wait_retrace();
-  } else if (options_.mode == Mode::kPlay) {
-    host_.wait_retrace();
-  }
-  // A resume shows nothing, so it waits for no refresh.
+  // Until it goes live, a script paces the program by its own times (the
+  // host still shows at most a frame a refresh): a wait for the refresh at
+  // every status line would hold each line up to a frame longer than the
+  // session took. A resume shows nothing at all.
+  if (live_ != nullptr) live_->wait_retrace();
 }
 
 MouseReading SessionPlayer::read_mouse() {
@@ -150,23 +99,6 @@ bool SessionPlayer::poll(bool pointer_read) {
   if (live_ != nullptr) return false;
   if (ended_) return true;
   ++polls_;
-  if (lines_.finished()) {
-    if (options_.mode == Mode::kResume && options_.go_live) {
-      if (progress_shown_ && options_.progress) options_.progress("");
-      SeenInput seen;
-      seen.mouse = mouse_;
-      seen.time = time_;
-      seen.date = date_;
-      seen.keys.assign(keys_.begin() + static_cast<std::ptrdiff_t>(key_head_),
-                       keys_.end());
-      live_ = options_.go_live(seen);
-      if (live_ != nullptr) return false;
-    }
-    // As in the replay tool: the poll after the last line ends the program.
-    ended_ = true;
-    return true;
-  }
-
   if (options_.mode == Mode::kPlay) {
     host_poll(pointer_read);
     pace();
@@ -175,16 +107,38 @@ bool SessionPlayer::poll(bool pointer_read) {
   }
 
   polls_without_pointer_ = pointer_read ? 0 : polls_without_pointer_ + 1;
-  if (polls_without_pointer_ >= kStallPolls && lines_.waiting_for_pointer()) {
-    error_ = lines_.name() + ":" + std::to_string(lines_.line_number()) +
-             ": the program is waiting for a key here (the status screen "
-             "reads no pointer)";
-    ended_ = true;
-    return true;
+  if (polls_without_pointer_ >= kStallPolls) {
+    const ScriptLine* next = lines_.pending();
+    if (next != nullptr && next->kind == ScriptLine::Kind::kPointer) {
+      error_ = lines_.name() + ":" + std::to_string(lines_.line_number()) +
+               ": stalled: the program is waiting for a key at this line";
+      ended_ = true;
+      return true;
+    }
   }
 
   const ScriptLine* line = lines_.step(pointer_read);
-  if (line == nullptr) return true;
+  if (line != nullptr) polls_without_pointer_ = 0;
+  if (line == nullptr) {
+    if (!lines_.finished()) return true;
+    if (!lines_.error().empty()) {
+      error_ = lines_.error();  // the file changed since it was checked
+    } else if (options_.mode == Mode::kResume && options_.go_live) {
+      if (progress_shown_ && options_.progress) options_.progress("");
+      SeenInput seen;
+      seen.mouse = mouse_;
+      seen.time = time_;
+      seen.date = date_;
+      seen.keys.assign(keys_.begin() + static_cast<std::ptrdiff_t>(key_head_),
+                       keys_.end());
+      // This poll, the one the replay would end at, is the first live one.
+      live_ = options_.go_live(seen);
+      if (live_ != nullptr) return false;
+    }
+    // As in the replay tool: the poll after the last line ends the program.
+    ended_ = true;
+    return true;
+  }
   next_line_ms_ = options_.now_ms() + kUntimedLineMs;
   switch (line->kind) {
     case ScriptLine::Kind::kPointer:

@@ -18,45 +18,6 @@
 
 namespace platform {
 
-// Script lines as the program's polls take them, one a poll at most.
-class PollLines {
- public:
-  virtual ~PollLines() = default;
-  // The line carried out at this poll (pointer, keys, clock or shot), or
-  // null when none is (a `run` poll, or a pointer line that waits for a
-  // pointer read).
-  virtual const ScriptLine* step(bool pointer_read) = 0;
-  // True once every line has been carried out.
-  virtual bool finished() = 0;
-  // The next line is a pointer line, which only a pointer read takes.
-  virtual bool waiting_for_pointer() = 0;
-  // Milliseconds since the start at which the next line is due (the latest
-  // `at` before it); 0 when the script gives no times.
-  virtual uint64_t due_ms() = 0;
-  // The number of the line due next, or of the last line when all ran.
-  virtual int64_t line_number() = 0;
-  virtual const std::string& name() = 0;
-};
-
-// PollLines over a script held in memory.
-class ScriptPollLines : public PollLines {
- public:
-  explicit ScriptPollLines(Script script) : script_(std::move(script)) {}
-  const ScriptLine* step(bool pointer_read) override;
-  bool finished() override;
-  bool waiting_for_pointer() override;
-  uint64_t due_ms() override { return 0; }
-  int64_t line_number() override;
-  const std::string& name() override { return script_.name; }
-
- private:
-  void settle();
-  Script script_;
-  size_t next_ = 0;
-  bool run_active_ = false;
-  uint64_t run_left_ = 0;
-};
-
 class SessionPlayer : public Backend {
  public:
   enum class Mode : uint8_t {
@@ -72,7 +33,8 @@ class SessionPlayer : public Backend {
   // its `run` polls pass at full speed.
   static constexpr int64_t kUntimedLineMs = 20;
   // A pointer line left waiting this many polls without a pointer read
-  // ends the run: the program waits for a key that the script never gives.
+  // (or a line carried out) ends the run: the program waits for a key that
+  // the script never gives. As in the replay tool.
   static constexpr uint64_t kStallPolls = 1000000;
 
   struct Options {
@@ -93,7 +55,7 @@ class SessionPlayer : public Backend {
     std::function<Backend*(const SeenInput&)> go_live;
   };
 
-  SessionPlayer(Backend& host, PollLines& lines, Options options);
+  SessionPlayer(Backend& host, ScriptStepper& lines, Options options);
 
   // Backend
   bool open_display() override { return host_.open_display(); }
@@ -128,7 +90,7 @@ class SessionPlayer : public Backend {
   void show_progress();
 
   Backend& host_;
-  PollLines& lines_;
+  ScriptStepper& lines_;
   Options options_;
   Backend* live_ = nullptr;
   bool ended_ = false;

@@ -220,15 +220,17 @@ struct Replayed {
   std::string console;
 };
 
-Replayed Replay(const std::string& text) {
+Replayed Replay(const std::string& text, uint64_t stall_polls = 1000000) {
   Replayed out;
   auto parsed = platform::parse_script(text, "recording");
   if (auto* message = std::get_if<std::string>(&parsed)) {
     out.error = *message;
     return out;
   }
+  platform::HeadlessBackend::Options options;
+  options.stall_polls = stall_polls;
   platform::HeadlessBackend backend(std::get<platform::Script>(std::move(parsed)),
-                                    {});
+                                    options);
   Watch watch(backend);
   try {
     RunDesktop(watch);
@@ -312,6 +314,31 @@ TEST(Recorder, StatusScreenGetsItsKeyWhilePointerWaits) {
   const Live live = RecordDriven(feed);
   EXPECT_FALSE(live.quit);
   ExpectSameSession(live, Replay(live.script));
+}
+
+// A status screen left open longer than the replay's stall limit: the
+// recording holds it with `run` lines, which are no stall.
+TEST(Recorder, LongStatusScreenIsNoStall) {
+  int step = 0;
+  auto feed = [&step](DrivenBackend& b) {
+    ++step;
+    if (step == 2) b.set_device_up(620, 25, platform::kDeviceButtonRight);
+    if (step == 3) b.set_device_up(620, 25, 0);
+    if (step == 5000) {
+      b.set_device_up(300, 300, 0);
+      b.push_key_bytes({'x'});
+    }
+    return step < 5100;
+  };
+  const Live live = RecordDriven(feed);
+  const Replayed replay = Replay(live.script, 1000);
+  ASSERT_EQ(replay.error, "");
+  EXPECT_EQ(replay.changes, live.changes);
+  // A script that does wait for a pointer read there still stalls.
+  const Replayed stalled =
+      Replay("pointer 620 25 right\npointer 620 25\npointer 300 300\n", 1000);
+  EXPECT_EQ(stalled.error,
+            "recording:2: stalled: the program is waiting for a key at this line");
 }
 
 TEST(Recorder, FileFormat) {
@@ -442,9 +469,8 @@ Resumed ResumeDriven(const std::string& recording, DrivenBackend::Feed feed,
   DrivenBackend driven(std::move(feed), checks);
   NoExit no_exit(driven);
   Backend& host = keep_running ? static_cast<Backend&>(no_exit) : driven;
-  auto parsed = platform::parse_script(recording, "recording");
-  EXPECT_TRUE(std::holds_alternative<platform::Script>(parsed));
-  platform::ScriptPollLines lines(std::get<platform::Script>(std::move(parsed)));
+  platform::ScriptReader reader(recording, "recording");
+  platform::ScriptStepper lines(reader);
   StringSink sink;
   sink.text_ = recording;
   std::optional<platform::Recorder> recorder;
@@ -527,8 +553,8 @@ TEST(Play, IgnoresTheHostsInput) {
   DrivenBackend::Checks checks;
   checks.flat_allocations = false;
   DrivenBackend host(std::ref(noise), checks);
-  auto parsed = platform::parse_script(recorded.script, "recording");
-  platform::ScriptPollLines lines(std::get<platform::Script>(std::move(parsed)));
+  platform::ScriptReader reader(recorded.script, "recording");
+  platform::ScriptStepper lines(reader);
   platform::SessionPlayer::Options options;
   options.mode = platform::SessionPlayer::Mode::kPlay;
   int64_t now = 0;
@@ -547,6 +573,40 @@ TEST(Play, IgnoresTheHostsInput) {
   EXPECT_EQ(watch.input_, recorded.input);
   // Untimed: a line every 20 ms.
   EXPECT_GT(slept, 0);
+}
+
+// Recorded with times, the recording replays as exactly (an `at` line
+// takes no poll), and played it holds each line until its time.
+TEST(Play, KeepsTheRecordedTimes) {
+  RandomSource source(8);
+  StepDecoder steps(source, 600);
+  platform::Recorder::Options timed = Untimed();
+  timed.timing = true;
+  int64_t clock = 0;
+  timed.now_ms = [&clock] { return clock += 3; };
+  const Live recorded = RecordDriven(std::ref(steps), std::move(timed), true);
+  ASSERT_NE(recorded.script.find("\nat "), std::string::npos);
+  ExpectSameSession(recorded, Replay(recorded.script));
+
+  DrivenBackend host([](DrivenBackend&) { return true; });
+  platform::ScriptReader reader(recorded.script, "recording");
+  platform::ScriptStepper lines(reader);
+  platform::SessionPlayer::Options options;
+  options.mode = platform::SessionPlayer::Mode::kPlay;
+  options.timed = true;
+  int64_t now = 0;
+  options.now_ms = [&now] { return now; };
+  options.sleep_ms = [&now](int64_t ms) { now += ms; };
+  platform::SessionPlayer player(host, lines, options);
+  Watch watch(player);
+  RunDesktop(watch);
+  platform::install(nullptr);
+  EXPECT_EQ(watch.changes_, recorded.changes);
+  // The play took as long as the recording said, to the last `at`.
+  const size_t last_at = recorded.script.rfind("\nat ");
+  const int64_t last = std::stoll(recorded.script.substr(last_at + 4));
+  EXPECT_GE(now, last);
+  EXPECT_LE(now, last + 2);
 }
 
 TEST(Resume, PointOfARecording) {

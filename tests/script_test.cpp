@@ -407,13 +407,15 @@ TEST(ScriptRun, ClockReadsTheLatestClockLine) {
 TEST(ScriptRun, StallsWithoutPointerReads) {
   HeadlessBackend::Options options;
   options.stall_polls = 5;
-  HeadlessBackend backend = Backend("\nrun 100\npointer 1 1", options);
-  for (int i = 0; i < 4; ++i) backend.key_waiting();
-  backend.read_mouse();  // a pointer read starts the count again
+  // Polls of a `run` are no stall, however many there are without a
+  // pointer read: a recording holds an open status screen so.
+  HeadlessBackend backend = Backend("\nrun 20\nkey x\npointer 1 1", options);
+  for (int i = 0; i < 20; ++i) backend.key_waiting();
+  backend.key_waiting();  // the key: a line carried out starts the count again
   for (int i = 0; i < 4; ++i) backend.key_waiting();
   EXPECT_THROW(backend.key_waiting(), platform::ScriptAborted);
   EXPECT_EQ(backend.error(),
-            "s:2: stalled: the program is waiting for a key at this line");
+            "s:4: stalled: the program is waiting for a key at this line");
   EXPECT_EQ(backend.error_status(), 3);
 
   // A pointer line waiting at key polls stalls on its own line.

@@ -91,14 +91,21 @@ void HeadlessBackend::poll(bool pointer_read) {
   if (!stepper_) return;
   polls_since_pointer_ = pointer_read ? 0 : polls_since_pointer_ + 1;
   if (polls_since_pointer_ >= options_.stall_polls) {
-    // Only the status screen polls the keyboard alone for this long.
-    stepper_->pending();
-    fail(stepper_->name() + ":" + std::to_string(stepper_->line_number()) +
-             ": stalled: the program is waiting for a key at this line",
-         3);
+    // Only the status screen polls the keyboard alone for this long. It is
+    // a stall when a pointer line waits for it: a recording may well hold
+    // the status screen open for hours of `run` polls.
+    const ScriptLine* next = stepper_->pending();
+    if (next != nullptr && next->kind == ScriptLine::Kind::kPointer) {
+      fail(stepper_->name() + ":" + std::to_string(stepper_->line_number()) +
+               ": stalled: the program is waiting for a key at this line",
+           3);
+    }
   }
 
   const ScriptLine* line = stepper_->step(pointer_read);
+  // Counted from the last line carried out, so a pointer line that comes
+  // right after a long open status screen is not taken for a stall.
+  if (line != nullptr) polls_since_pointer_ = 0;
   if (line == nullptr) {
     if (stepper_->finished()) {
       if (!stepper_->error().empty()) fail(stepper_->error(), 2);

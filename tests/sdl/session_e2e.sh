@@ -168,12 +168,10 @@ else
   fail "replay of the recording failed"
 fi
 
-# 2. --play of the same recording ends on the same screen. The recording
-# ends idle; a few more idle lines keep the last screen up to be looked at.
-cp "$rec" "$out/play.rec"
-tail -n 30 "$rec" | grep '^pointer ' | tail -n 1 >"$out/last-pointer"
-for i in $(seq 1 60); do cat "$out/last-pointer"; done >>"$out/play.rec"
-start play --play "$out/play.rec"
+# 2. --play of the same recording, at its recorded speed, ends on the same
+# screen (which it shows for as long as the session did).
+grep -q '^at ' "$rec" || fail "record: no times"
+start play --play "$rec"
 px=600 py=300
 last=
 while kill -0 "$pid" 2>/dev/null; do
@@ -257,7 +255,9 @@ fi
 # 6. Malformed scripts: the replay tool's message, and nothing starts.
 printf 'pointer 10 10\nrun many\n' >"$out/bad.rec"
 printf '\x89PNG\r\n\x1a\n' >"$out/not-a-recording.png"
-for file in "$out/bad.rec" "$out/not-a-recording.png"; do
+printf 'at 20\npointer 1 1\nat 10\n' >"$out/bad-time.rec"
+printf 'at -5\n' >"$out/bad-time2.rec"
+for file in "$out/bad.rec" "$out/not-a-recording.png" "$out/bad-time.rec" "$out/bad-time2.rec"; do
   for use in --play --resume; do
     status=0 expected=0
     "$veltrin" "$use" "$file" >"$out/bad.stdout" 2>"$out/bad.stderr" || status=$?
