@@ -389,6 +389,10 @@ void WebBackend::measure() {
   stage_w_ = std::max(1, static_cast<int>(size[0]));
   stage_h_ = std::max(1, static_cast<int>(size[1]));
   fit_ = fit_picture(stage_w_, stage_h_);
+  // A page smaller than the screen scrolls to the rest of it rather than
+  // cutting both edges off.
+  fit_.x = std::max(fit_.x, 0);
+  fit_.y = std::max(fit_.y, 0);
   web_layout(fit_.scale, fit_.x, fit_.y);
 }
 

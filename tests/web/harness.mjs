@@ -27,14 +27,15 @@ const TYPES = {
   ".png": "image/png",
 };
 
-// Serves dir on a free port of 127.0.0.1, or files given by name (extra).
+// Serves dir on a free port of 127.0.0.1, and files given by name (extra:
+// their text, or a function giving it at each request).
 export async function serve(dir, extra = {}) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, "http://127.0.0.1");
     let name = decodeURIComponent(url.pathname).replace(/^\/+/, "") || "index.html";
     if (extra[name] !== undefined) {
       response.writeHead(200, { "Content-Type": TYPES[path.extname(name)] || "text/plain" });
-      response.end(extra[name]);
+      response.end(typeof extra[name] === "function" ? extra[name]() : extra[name]);
       return;
     }
     const file = path.join(dir, path.normalize(name));

@@ -196,7 +196,12 @@
     const dpr = window.devicePixelRatio || 1;
     post({
       type: EVENT_POINTER,
-      n: [Math.floor((e.clientX - stageLeft) * dpr), Math.floor((e.clientY - stageTop) * dpr), buttons, 0],
+      n: [
+        Math.floor((e.clientX - stageLeft + stage.scrollLeft) * dpr),
+        Math.floor((e.clientY - stageTop + stage.scrollTop) * dpr),
+        buttons,
+        0,
+      ],
     });
   }
   function buttonsOf(e) {
@@ -305,6 +310,7 @@
   }
   new ResizeObserver(stageChanged).observe(stage);
   window.addEventListener("scroll", measureStage, { passive: true });
+  stage.addEventListener("scroll", measureStage, { passive: true });
   (function watchRatio() {
     const query = matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
     query.addEventListener("change", () => {

@@ -1,0 +1,244 @@
+// The page's own behaviour: its API, keys typed on it, focus loss in a
+// drag, the whole-pixel scale on displays of any density, messages from an
+// embedding page, and a reload without the network.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+
+import { difference, launch, openDesktop, replay, serve, siteDir } from "./harness.mjs";
+
+let server;
+let browser;
+before(async () => {
+  server = await serve(siteDir);
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function pointAt(page, x, y, steps = 1) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById("screen-box").getBoundingClientRect();
+    return { left: r.left, top: r.top, pixel: r.width / 640 };
+  });
+  await page.mouse.move(box.left + (x + 0.5) * box.pixel, box.top + (480 - y + 0.5) * box.pixel,
+    { steps });
+}
+const settle = (page) => page.evaluate(() => Veltrin.runScript("run 3000"));
+const screenOf = (page) => page.evaluate(() => Array.from(Veltrin.screen()));
+
+function assertSame(actual, expected, name) {
+  const found = difference(actual, expected, name);
+  assert.equal(found, null, found ?? "");
+}
+
+test("a script run in the page gives the replay's shots; malformed ones are refused", async () => {
+  const { page, context, errors } = await openDesktop(browser, server.url);
+  const script = [
+    "clock 23:59:58 2026-12-31",
+    "pointer 580 25", "pointer 580 25 left", "pointer 580 25", "run 500",
+    "pointer 520 25 right", "pointer 520 25 left", "pointer 520 25", "run 500",
+    "text 7*6=", "run 500", "shot first",
+    "pointer 100 400 middle", "run 100", "shot second",
+  ].join("\n");
+  const expected = replay(script + "\n");
+  const result = await page.evaluate(async (text) => {
+    const { shots } = await Veltrin.runScript(text);
+    return { names: Object.keys(shots), first: Array.from(shots.first), second: Array.from(shots.second) };
+  }, script);
+  assert.deepEqual(result.names, ["first", "second"]);
+  assertSame(result.first, expected.shots.first, "script-first");
+  assertSame(result.second, expected.shots.second, "script-second");
+
+  const refusals = await page.evaluate(async () => {
+    const messages = [];
+    for (const text of ["run 10\nbogus\n", "pointer 1\n", "clock 25:00:00\n", "text \u20ac\n"]) {
+      try {
+        await Veltrin.runScript(text);
+        messages.push("ran");
+      } catch (error) {
+        messages.push(error.message);
+      }
+    }
+    return messages;
+  });
+  assert.deepEqual(refusals, [
+    "2: unknown command \"bogus\"",
+    "1: pointer needs X Y [BUTTONS]",
+    "1: bad time \"25:00:00\" (HH:MM:SS, 00:00:00 to 23:59:59)",
+    "1: character U+20AC in text is not Latin-1",
+  ]);
+  const keyErrors = await page.evaluate(() =>
+    [0, 256, 1.5, "a", 0x1D0].map((code) => {
+      try {
+        Veltrin.sendKey(code);
+        return "sent";
+      } catch (error) {
+        return error.name;
+      }
+    }));
+  assert.deepEqual(keyErrors, ["RangeError", "RangeError", "RangeError", "RangeError", "RangeError"]);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("typeText, sendKey and keys pressed on the page reach the Calculator as PC keys", async () => {
+  const { page, context, errors } = await openDesktop(browser, server.url);
+  await pointAt(page, 580, 25);
+  await page.mouse.down();
+  await page.mouse.up();
+  await pointAt(page, 300, 308);
+  await page.mouse.down();
+  await page.mouse.up();
+  await settle(page);
+  // The keypad as Num Lock on gives it, a character no PC key types
+  // (dropped), a Latin-1 one from a layout: as a keyboard here cannot send
+  // them. Then real presses: the keypad as headless Chromium's Num Lock
+  // (off) gives it, End, and Enter for "=".
+  await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    for (const [code, key] of [["Numpad1", "1"], ["NumpadAdd", "+"], ["KeyE", "\u20ac"],
+      ["Semicolon", "\u00f6"], ["Numpad2", "2"]]) {
+      canvas.dispatchEvent(new KeyboardEvent("keydown", { code, key, bubbles: true, cancelable: true }));
+    }
+  });
+  await page.keyboard.press("Numpad1");
+  await page.keyboard.press("Enter");
+  await settle(page);
+  const typed = await screenOf(page);
+  await page.evaluate(() => {
+    Veltrin.typeText("\u00e9*4");  // é is Latin-1: typed as itself
+    Veltrin.sendKey(13);
+    Veltrin.sendKey(0x18E);  // Up: an extended key, 0 and its code
+  });
+  await settle(page);
+  const api = await screenOf(page);
+
+  const expected = replay([
+    "pointer 580 25", "pointer 580 25 left", "pointer 580 25", "run 100",
+    "pointer 300 308", "pointer 300 308 left", "pointer 300 308", "run 3000",
+    "text 1+\u00f62", "key End Enter", "run 3000", "shot typed",
+    "text \u00e9*4", "key Enter Up", "run 3000", "shot api",
+  ].join("\n") + "\n");
+  assertSame(typed, expected.shots.typed, "keys-typed");
+  assertSame(api, expected.shots.api, "keys-api");
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("losing focus in a drag releases the button: the drag ends there", async () => {
+  const { page, context } = await openDesktop(browser, server.url);
+  await pointAt(page, 460, 25);
+  await page.mouse.down({ button: "right" });
+  await page.mouse.up({ button: "right" });
+  await settle(page);
+  await pointAt(page, 320, 292);
+  await page.mouse.down();
+  await pointAt(page, 280, 330, 4);
+  await settle(page);
+  await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+  await settle(page);
+  const released = await screenOf(page);
+  // The real button comes up later, away from the window: nothing more.
+  await pointAt(page, 100, 400, 3);
+  await page.mouse.up();
+  await settle(page);
+  const afterwards = await screenOf(page);
+
+  const expected = replay([
+    "pointer 460 25", "pointer 460 25 right", "pointer 460 25", "run 3000",
+    "pointer 320 292", "pointer 320 292 left", "pointer 280 330 left", "run 3000",
+    "pointer 280 330", "run 3000", "shot released",
+    "pointer 100 400", "run 3000", "shot afterwards",
+  ].join("\n") + "\n");
+  assertSame(released, expected.shots.released, "focus-released");
+  assertSame(afterwards, expected.shots.afterwards, "focus-afterwards");
+  await context.close();
+});
+
+test("the screen is a whole number of device pixels a pixel, and points map back exactly", async () => {
+  for (const [width, height, ratio] of [[1300, 1000, 1], [700, 560, 2], [1000, 800, 1.5], [500, 400, 1]]) {
+    const { page, context } = await openDesktop(browser, server.url,
+      { viewport: { width, height }, deviceScaleFactor: ratio });
+    const fit = await page.evaluate(() => {
+      const stage = document.getElementById("stage").getBoundingClientRect();
+      const box = document.getElementById("screen-box").getBoundingClientRect();
+      return { stageW: stage.width, stageH: stage.height, w: box.width, h: box.height,
+        left: box.left - stage.left, top: box.top - stage.top };
+    });
+    const device = fit.w * ratio;
+    const scale = Math.max(1, Math.min(Math.floor((fit.stageW * ratio) / 640), Math.floor((fit.stageH * ratio) / 480)));
+    const label = `${width}x${height}@${ratio}`;
+    assert.ok(Math.abs(device - 640 * scale) < 0.01, `${label}: ${device} device pixels across`);
+    assert.ok(Math.abs(fit.h * ratio - 480 * scale) < 0.01, `${label}: height`);
+    if (scale * 640 <= fit.stageW * ratio) {
+      assert.ok(Math.abs(fit.left * 2 + fit.w - fit.stageW) <= 1 / ratio + 0.01, `${label}: centred`);
+    } else {
+      assert.equal(fit.left, 0, `${label}: at the left edge when too narrow`);
+    }
+    await pointAt(page, 123, 345);
+    await settle(page);
+    const expected = replay("pointer 123 345\nrun 100\nshot here\n");
+    assertSame(await screenOf(page), expected.shots.here, `scale-${label}`);
+    await context.close();
+  }
+});
+
+test("an embedding page's messages are answered only from the origins it named", async () => {
+  // Two more servers, so the embedding pages have origins of their own;
+  // the site names only the first one's.
+  const embed = (origin) => `<!doctype html><title>embed</title><iframe id="f" width="700" height="600"
+    src="${server.url}?allow-origin=${encodeURIComponent(origin)}"></iframe>`;
+  const host = await serve(siteDir, { "embed.html": () => embed(host.url.slice(0, -1)) });
+  const stranger = await serve(siteDir, { "embed.html": () => embed(host.url.slice(0, -1)) });
+  try {
+    const context = await browser.newContext();
+    const ask = async (url) => {
+      const page = await context.newPage();
+      await page.goto(url + "embed.html");
+      const frame = page.frameLocator("#f");
+      await frame.locator("#screen-box:not([hidden])").waitFor();
+      return page.evaluate(() => new Promise((resolve) => {
+        const frameWindow = document.getElementById("f").contentWindow;
+        window.addEventListener("message", (e) =>
+          resolve({ id: e.data.veltrin, pixels: e.data.result.shots.s.length }));
+        frameWindow.postMessage({ id: 7, call: "runScript", arg: "run 10\nshot s\n" }, "*");
+        setTimeout(() => resolve("no answer"), 1500);
+      }));
+    };
+    const answer = await ask(host.url);
+    assert.deepEqual(answer, { id: 7, pixels: 640 * 480 });
+    assert.equal(await ask(stranger.url), "no answer");
+    await context.close();
+  } finally {
+    await host.close();
+    await stranger.close();
+  }
+});
+
+test("after the first visit the page reloads without the network", async () => {
+  const own = await serve(siteDir);
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(own.url);
+    await page.evaluate(() => Veltrin.ready);
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller) {
+        await new Promise((resolve) =>
+          navigator.serviceWorker.addEventListener("controllerchange", resolve, { once: true }));
+      }
+    });
+    await own.close();
+    await page.reload();
+    await page.evaluate(() => Veltrin.ready);
+    const shot = await page.evaluate(async () => (await Veltrin.runScript("run 10\nshot s\n")).shots.s.length);
+    assert.equal(shot, 640 * 480);
+    assert.equal(await page.evaluate(() => Veltrin.console()), "Veltrin starting...");
+  } finally {
+    await context.close();
+    await own.close().catch(() => {});
+  }
+});
