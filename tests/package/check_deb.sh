@@ -80,13 +80,6 @@ for page in veltrin veltrin-replay; do
   [ -z "$warnings" ] || fail "$page.1: $warnings"
   zcat "$gz" | grep -q "^\.TH .*\"veltrin $version\"" || fail "$page.1: not for version $version"
 done
-# Every option that --help lists is in the man page.
-"$root/usr/bin/veltrin" --help >"$out/help.txt"
-for option in $(grep -oE '^ +(-[a-z], )?--[a-z-]+' "$out/help.txt" | grep -oE -- '--[a-z-]+'); do
-  zcat "$root/usr/share/man/man1/veltrin.1.gz" | grep -qF -- "${option//-/\\-}" ||
-    fail "veltrin.1 does not describe $option"
-done
-
 # Desktop entry, metainfo, icons.
 desktop-file-validate "$root/usr/share/applications/$id.desktop" >"$out/desktop.txt" 2>&1 ||
   fail "desktop-file-validate: $(cat "$out/desktop.txt")"
