@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The man pages as built: groff has nothing to say about them, and they
-# describe every option that `veltrin --help` lists and every script line
-# that `veltrin-replay --help` lists, so a new option or line cannot land
-# without its page.
+# describe every option and key that `veltrin --help` lists and every
+# option and script line that `veltrin-replay --help` lists, so none of
+# them can land without its page.
 # Usage: man_pages.sh PAGES_DIR VELTRIN VELTRIN_REPLAY
 set -euo pipefail
 
@@ -32,6 +32,13 @@ for option in $options; do
   described veltrin "$option" || fail "veltrin.1 does not describe $option"
 done
 
+# The window's keys: the first word of each entry under "Keys".
+keys=$("$veltrin" --help | sed -n '/^Keys:/,/^$/p' | grep -oE '^  [^ ]+' | tr -d ' ')
+[ -n "$keys" ] || fail "veltrin --help lists no keys"
+for key in $keys; do
+  described veltrin "$key" || fail "veltrin.1 does not describe the key $key"
+done
+
 replay_options=$("$replay" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+')
 for option in $replay_options; do
   described veltrin-replay "$option" || fail "veltrin-replay.1 does not describe $option"
@@ -48,4 +55,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "the man pages describe every option and script line"
+echo "the man pages describe every option, key and script line"
