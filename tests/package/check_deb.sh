@@ -116,9 +116,11 @@ cmp -s "$out/installed/console.txt" "$out/built/console.txt" || fail "the exampl
 # The unpacked veltrin in a window: the pointer rested on the desktop, the
 # window's picture equals the replay's screen except under the pointer.
 export SDL_VIDEODRIVER=x11
+# Settings and screenshots of this run stay in its own folders.
+export XDG_CONFIG_HOME="$out/config" XDG_PICTURES_DIR="$out/pictures"
 "$root/usr/bin/veltrin" --scale 1 >"$out/window.stdout" 2>"$out/window.stderr" &
 pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin$' | head -n 1) || true
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin( \(.*\))?$' | head -n 1) || true
 if [ -z "$wid" ]; then
   fail "the unpacked veltrin opened no window"
   kill -KILL "$pid" 2>/dev/null || true
