@@ -11,6 +11,7 @@
 #include "platform/memory.h"
 #include "res/resources.h"
 #include "screen/screen.h"
+#include "wm/repaint.h"
 #include "wm/stack.h"
 #include "wm/window.h"
 

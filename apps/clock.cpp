@@ -12,6 +12,7 @@
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "wm/draw.h"
+#include "wm/repaint.h"
 #include "wm/stack.h"
 #include "wm/window.h"
 

@@ -4,6 +4,7 @@
 
 #include "platform/memory.h"
 #include "res/resources.h"
+#include "wm/repaint.h"
 #include "wm/stack.h"
 #include "wm/window.h"
 

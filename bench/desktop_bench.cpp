@@ -16,6 +16,7 @@
 #include "shell/desktop.h"
 #include "shell/exit_task.h"
 #include "hosts/headless/replay.h"
+#include "wm/repaint.h"
 #include "wm/stack.h"
 #include "wm/window.h"
 

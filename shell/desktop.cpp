@@ -19,6 +19,7 @@
 #include "tasks/iconbar.h"
 #include "tasks/refs.h"
 #include "tasks/task.h"
+#include "wm/repaint.h"
 #include "wm/stack.h"
 #include "wm/window.h"
 
@@ -70,6 +71,7 @@ void ResetDesktopState() {
   ScreenReset();
   TaskTableReset();
   WindowStackInit();
+  RepaintReset();
   RefNumbersReset();
   CalculatorReset();
   ClockReset();

@@ -8,6 +8,7 @@
 #include "screen/screen.h"
 #include "shell/desktop.h"
 #include "tasks/iconbar.h"
+#include "wm/repaint.h"
 #include "wm/stack.h"
 
 int16_t ExitInit() { return RegisterTask("Exit", ExitEvHandler, ExitIcon, 0); }

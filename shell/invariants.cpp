@@ -16,6 +16,7 @@
 #include "shell/desktop.h"
 #include "tasks/task.h"
 #include "wm/draw.h"
+#include "wm/repaint.h"
 #include "wm/stack.h"
 #include "wm/window.h"
 
@@ -410,8 +411,9 @@ void CheckScreen(Report& report) {
 
   // A window resized behind others may show its own picture over them.
   const int counted = unexplained;
-  for (Window* resized : stack.resized_over) {
+  for (Window* resized : TheRepaintState.resized_over) {
     if (resized == nullptr || unexplained == 0) break;
+    if (WindowStackSlot(resized) < 0) continue;
     WindowDraw(resized);
     const WorkArea box{resized->x, resized->y, resized->w, resized->h};
     for (int row = first_row; row <= last_row; ++row) {

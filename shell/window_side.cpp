@@ -11,6 +11,7 @@
 #include "tasks/task.h"
 #include "wm/draw.h"
 #include "wm/parts.h"
+#include "wm/repaint.h"
 #include "wm/stack.h"
 #include "wm/window.h"
 

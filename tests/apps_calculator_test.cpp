@@ -19,6 +19,7 @@
 #include "tests/support/fixture.h"
 #include "tests/support/replay_harness.h"
 #include "wm/draw.h"
+#include "wm/repaint.h"
 #include "wm/stack.h"
 #include "wm/window.h"
 

@@ -23,6 +23,7 @@
 #include "tasks/iconbar.h"
 #include "tasks/task.h"
 #include "tests/support/fixture.h"
+#include "wm/repaint.h"
 #include "wm/stack.h"
 #include "wm/window.h"
 

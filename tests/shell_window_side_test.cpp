@@ -24,6 +24,7 @@
 #include "tests/support/fixture.h"
 #include "tests/support/replay_harness.h"
 #include "hosts/headless/replay.h"
+#include "wm/repaint.h"
 #include "wm/stack.h"
 #include "wm/window.h"
 

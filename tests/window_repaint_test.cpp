@@ -17,6 +17,7 @@
 #include "tests/support/fixture.h"
 #include "tests/support/replay_harness.h"
 #include "wm/draw.h"
+#include "wm/repaint.h"
 #include "wm/stack.h"
 
 namespace {
@@ -315,7 +316,7 @@ TEST_P(RepaintTable, DrawsTheCoveredWindowsAndEndsAsAWholeRepaint) {
 
   Run(a);
   EXPECT_EQ(std::string(g_drawn.begin(), g_drawn.end()), a.expected);
-  const bool tracked = TheWindowStack.resized_over[0] == Of(a.target);
+  const bool tracked = TheRepaintState.resized_over[0] == Of(a.target);
   EXPECT_EQ(tracked, a.resized_behind);
 
   const std::vector<uint8_t> shown = Pixels();
@@ -325,7 +326,7 @@ TEST_P(RepaintTable, DrawsTheCoveredWindowsAndEndsAsAWholeRepaint) {
   EXPECT_TRUE(ScreensMatch(ScreenFrom(shown), ScreenFrom(Pixels()),
                            std::string("RepaintTable-") + a.name));
   // The whole repaint leaves nothing tracked.
-  EXPECT_EQ(TheWindowStack.resized_over[0], nullptr);
+  EXPECT_EQ(TheRepaintState.resized_over[0], nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,6 +10,7 @@
 #include "tasks/task.h"
 #include "tests/support/fixture.h"
 #include "wm/draw.h"
+#include "wm/repaint.h"
 #include "wm/stack.h"
 
 namespace {

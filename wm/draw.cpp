@@ -114,13 +114,6 @@ void DrawBackground(Window* window) {
   }
 }
 
-bool IsRegistered(const Window* window) {
-  for (int i = 0; i < TheWindowStack.registered_count; ++i) {
-    if (TheWindowStack.registry[i].window == window) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void WindowDraw(Window* window) {
@@ -140,7 +133,7 @@ void WindowDraw(Window* window) {
   if (win.b_image != nullptr) DrawBackground(window);
   // Controls are not drawn: their look is part of the background image.
 
-  if (IsRegistered(window)) {
+  if (WindowIsRegistered(window)) {
     WindowSetWorkViewport(window);
     SharedEvent.type = EV_REDRAW;
     SharedEvent.window = window;

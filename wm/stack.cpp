@@ -1,22 +1,11 @@
-// The window stack and registry: opening, closing and re-ordering windows,
-// lookups by point, owner and focus, and the repaints that keep painter's
-// order correct when a window is drawn out of turn.
+// The window stack and registry: registering, re-ordering, entering and
+// leaving the stack, and lookups by point, owner and focus. Nothing here
+// draws.
 #include "wm/stack.h"
-
-#include "wm/draw.h"
 
 WindowStack TheWindowStack;
 
 namespace {
-
-// Stack slot of the window, or -1 (also for null, which no slot holds).
-int StackSlotOf(const Window* window) {
-  if (window == nullptr) return -1;
-  for (int i = 0; i < WINDOW_SLOTS; ++i) {
-    if (TheWindowStack.stack[i].window == window) return i;
-  }
-  return -1;
-}
 
 // First empty stack slot, or -1 when all 16 are taken.
 int FreeSlot() {
@@ -44,73 +33,6 @@ int LastOccupied() {
   return last;
 }
 
-void ForgetResizedOver(const Window* window) {
-  Window** list = TheWindowStack.resized_over;
-  int kept = 0;
-  for (int i = 0; i < WINDOW_SLOTS; ++i) {
-    if (list[i] != nullptr && list[i] != window) list[kept++] = list[i];
-  }
-  for (int i = kept; i < WINDOW_SLOTS; ++i) list[i] = nullptr;
-}
-
-// After a resize has drawn the window in place: noted when a window in
-// front of it overlaps what was drawn.
-void NoteResizedOver(Window* window) {
-  const int slot = StackSlotOf(window);
-  bool covers_front = false;
-  for (int i = 0; i < slot; ++i) {
-    const Window* other = TheWindowStack.stack[i].window;
-    if (other != nullptr && WindowsOverlap(window, other)) covers_front = true;
-  }
-  if (!covers_front) return;
-  ForgetResizedOver(window);
-  for (Window*& entry : TheWindowStack.resized_over) {
-    if (entry == nullptr) {
-      entry = window;
-      return;
-    }
-  }
-}
-
-// The windows one repaint has drawn so far, with the window it began from.
-class Repaint {
- public:
-  // Every window in front of one this repaint draws (or begins from) and
-  // overlapping it is drawn after it, so a resize's picture over them is
-  // mended.
-  explicit Repaint(const Window* start) {
-    Add(start);
-    ForgetResizedOver(start);
-  }
-
-  void DrawIfCovered(Window* window) {
-    if (!Touches(window)) return;
-    WindowDraw(window);
-    Add(window);
-    ForgetResizedOver(window);
-  }
-
- private:
-  bool Touches(const Window* window) const {
-    for (int i = 0; i < count_; ++i) {
-      if (WindowsOverlap(window, drawn_[i])) return true;
-    }
-    return false;
-  }
-  // An owner that reorders the stack during the repaint may bring a window
-  // round twice; one entry already covers its rectangle.
-  void Add(const Window* window) {
-    for (int i = 0; i < count_; ++i) {
-      if (drawn_[i] == window) return;
-    }
-    if (count_ < kCapacity) drawn_[count_++] = window;
-  }
-
-  static constexpr int kCapacity = WINDOW_SLOTS + 1;
-  const Window* drawn_[kCapacity] = {};
-  int count_ = 0;
-};
-
 bool Contains(const Window& window, int16_t px, int16_t py) {
   return window.x <= px && px <= window.x + window.w && window.y <= py &&
          py <= window.y + window.h;
@@ -121,49 +43,49 @@ bool Contains(const Window& window, int16_t px, int16_t py) {
 void WindowStackInit() { TheWindowStack = WindowStack{}; }
 
 int16_t WindowRegister(Window* window) {
-  if (TheWindowStack.registered_count >= WINDOW_SLOTS) return 2;
+  if (TheWindowStack.registered_count >= WINDOW_SLOTS) return WINDOW_TABLE_FULL;
   WindowNormalise(window, 1);
   WindowSlot& entry = TheWindowStack.registry[TheWindowStack.registered_count];
   entry.window = window;
   entry.owner = CurrentTaskHandler();
   ++TheWindowStack.registered_count;
-  return 0;
+  return WINDOW_DONE;
 }
 
-int16_t WindowOpen(Window* window) {
-  if (StackSlotOf(window) >= 0) {
-    WindowToFront(window);
-    WindowDraw(window);
-    ForgetResizedOver(window);  // in front now, drawn over everything
-    return 0;
+int WindowStackSlot(const Window* window) {
+  if (window == nullptr) return -1;
+  for (int i = 0; i < WINDOW_SLOTS; ++i) {
+    if (TheWindowStack.stack[i].window == window) return i;
   }
-  const int entry = RegistryEntryOf(window);
-  if (entry < 0) return 1;
-  const int free_slot = FreeSlot();
-  if (free_slot < 0) return 2;
+  return -1;
+}
 
+bool WindowIsRegistered(const Window* window) {
+  return RegistryEntryOf(window) >= 0;
+}
+
+int16_t WindowStackInsert(Window* window) {
+  const int entry = RegistryEntryOf(window);
+  if (entry < 0) return WINDOW_NOT_REGISTERED;
+  const int free_slot = FreeSlot();
+  if (free_slot < 0) return WINDOW_TABLE_FULL;
   TheWindowStack.stack[free_slot] = {window,
                                      TheWindowStack.registry[entry].owner};
   WindowNormalise(window, 1);
   window->flags |= WF_OPEN;
   WindowToFront(window);
-  WindowDraw(window);
-  return 0;
+  return WINDOW_DONE;
 }
 
-void WindowClose(Window* window) {
-  window->flags &= static_cast<uint16_t>(~WF_OPEN);
-  WindowErase(window);
-  // The window is still in the stack here, so the repaint skips it.
-  WindowRedrawOverlapping(window);
-  if (StackSlotOf(window) < 0) return;
+void WindowStackRemove(Window* window) {
+  if (WindowStackSlot(window) < 0) return;
   WindowToBack(window);
   const int last = LastOccupied();
   TheWindowStack.stack[last] = WindowSlot{};
 }
 
 void WindowToFront(Window* window) {
-  const int slot = StackSlotOf(window);
+  const int slot = WindowStackSlot(window);
   if (slot <= 0) return;
   const WindowSlot moving = TheWindowStack.stack[slot];
   for (int i = slot; i > 0; --i) {
@@ -173,7 +95,7 @@ void WindowToFront(Window* window) {
 }
 
 void WindowToBack(Window* window) {
-  const int slot = StackSlotOf(window);
+  const int slot = WindowStackSlot(window);
   const int last = LastOccupied();
   if (slot < 0 || slot == last) return;
   const WindowSlot moving = TheWindowStack.stack[slot];
@@ -197,14 +119,6 @@ EvHandler WindowOwner(const Window* window) {
   return entry < 0 ? nullptr : TheWindowStack.registry[entry].owner;
 }
 
-void WindowFocus(Window* window) {
-  // Nothing ever clears the focus, on this window or any other.
-  window->flags |= WF_FOCUS;
-  WindowDraw(window);
-  // Drawn in place: whatever lies in front of it goes back over it.
-  WindowRedrawInFront(window);
-}
-
 EvHandler FocusedOwner() {
   for (int i = 0; i < TheWindowStack.registered_count; ++i) {
     const WindowSlot& entry = TheWindowStack.registry[i];
@@ -213,51 +127,6 @@ EvHandler FocusedOwner() {
     }
   }
   return nullptr;
-}
-
-void WindowSetGeometry(Window* window, const Window* source) {
-  WindowErase(window);
-  WindowRedrawOverlapping(window);
-  window->x = source->x;
-  window->y = source->y;
-  window->w = source->w;
-  window->h = source->h;
-  // In its own place in the stack: a window resized behind others is drawn
-  // over them until they are next drawn.
-  WindowDraw(window);
-  NoteResizedOver(window);
-}
-
-// A repaint draws, back to front, every window that overlaps the window it
-// repaints around or any window it has already drawn: a window drawn out of
-// turn may cover one in front of it that the first window never touched.
-// The slots are read afresh at every step: a redraw hands control to an
-// owner, which may itself open or close windows.
-void WindowRedrawOverlapping(Window* window) {
-  Repaint repaint(window);
-  for (int i = WINDOW_SLOTS - 1; i >= 0; --i) {
-    Window* other = TheWindowStack.stack[i].window;
-    if (other == nullptr || other == window) continue;
-    repaint.DrawIfCovered(other);
-  }
-}
-
-void WindowRedrawInFront(Window* window) {
-  const int slot = StackSlotOf(window);
-  if (slot <= 0) return;
-  Repaint repaint(window);
-  for (int i = slot - 1; i >= 0; --i) {
-    Window* other = TheWindowStack.stack[i].window;
-    if (other != nullptr) repaint.DrawIfCovered(other);
-  }
-}
-
-void WindowRedrawAll() {
-  for (Window*& entry : TheWindowStack.resized_over) entry = nullptr;
-  for (int i = WINDOW_SLOTS - 1; i >= 0; --i) {
-    Window* window = TheWindowStack.stack[i].window;
-    if (window != nullptr) WindowDraw(window);
-  }
 }
 
 int16_t WindowsOverlap(const Window* a, const Window* b) {

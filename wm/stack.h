@@ -1,6 +1,7 @@
 // The window stack (open windows, front first) and the registry of every
-// window with its owner, and the operations that open, close, re-order and
-// repaint windows in painter's order.
+// window with its owner: which window is where and whose it is. Nothing
+// here draws; the operations that paint windows in painter's order are in
+// wm/repaint.h, above both this and the window drawing.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,11 @@
 #include "wm/window.h"
 
 inline constexpr int WINDOW_SLOTS = 16;
+
+// Results of WindowRegister and WindowOpen.
+inline constexpr int16_t WINDOW_DONE = 0;
+inline constexpr int16_t WINDOW_NOT_REGISTERED = 1;
+inline constexpr int16_t WINDOW_TABLE_FULL = 2;
 
 struct WindowSlot {
   Window* window;
@@ -19,30 +25,32 @@ struct WindowStack {
   int16_t registered_count;
   WindowSlot stack[WINDOW_SLOTS];     // slot 0 is the front; no gaps
   WindowSlot registry[WINDOW_SLOTS];  // registration order
-  // Windows resized behind others and drawn over the windows in front of
-  // them, until a repaint draws those again: the one picture out of
-  // painter's order that the stack keeps (the invariant checker reads it).
-  // Filled from the front, no gaps.
-  Window* resized_over[WINDOW_SLOTS];
 };
 
 extern WindowStack TheWindowStack;
 
 void WindowStackInit();
-int16_t WindowRegister(Window* window);  // 0 registered, 2 registry full
-int16_t WindowOpen(Window* window);      // 0 open, 1 not registered, 2 full
-void WindowClose(Window* window);
+// WINDOW_DONE, or WINDOW_TABLE_FULL when the registry holds 16 windows.
+int16_t WindowRegister(Window* window);
 void WindowToFront(Window* window);
 void WindowToBack(Window* window);
 Window* WindowAt(int16_t px, int16_t py);
 EvHandler WindowOwner(const Window* window);
-void WindowFocus(Window* window);
 EvHandler FocusedOwner();
-void WindowSetGeometry(Window* window, const Window* source);
-void WindowRedrawOverlapping(Window* window);
-void WindowRedrawInFront(Window* window);
-void WindowRedrawAll();
 int16_t WindowsOverlap(const Window* a, const Window* b);
+
+// The stack slot holding the window, or -1 (also for null).
+int WindowStackSlot(const Window* window);
+// Whether the window has a registry entry.
+bool WindowIsRegistered(const Window* window);
+// A registered window that is not open takes the first free slot with its
+// registry owner, is normalised, marked open and brought to the front;
+// nothing is drawn. WINDOW_DONE, or WINDOW_NOT_REGISTERED or
+// WINDOW_TABLE_FULL with nothing changed.
+int16_t WindowStackInsert(Window* window);
+// An open window leaves the stack, the others keeping their order; a
+// window not in the stack leaves it as it was. Its WF_OPEN is not touched.
+void WindowStackRemove(Window* window);
 
 // The status screen's listing of the stack, from line y down; returns the
 // next free line.

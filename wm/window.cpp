@@ -133,10 +133,10 @@ int16_t ControlAdd(Window* window, int16_t x, int16_t y, int16_t w, int16_t h,
       break;
     }
   }
-  if (slot < 0) return 1;
+  if (slot < 0) return CONTROL_SLOTS_FULL;
 
   auto* control = static_cast<Control*>(platform::zero_alloc(sizeof(Control)));
-  if (control == nullptr) return 2;
+  if (control == nullptr) return CONTROL_NO_MEMORY;
 
   control->x = x;
   control->y = y;
@@ -150,7 +150,7 @@ int16_t ControlAdd(Window* window, int16_t x, int16_t y, int16_t w, int16_t h,
   control->attr1 = attr1;
   control->attr2 = attr2;
   window->controls[slot] = control;
-  return 0;
+  return CONTROL_ADDED;
 }
 
 int16_t ControlAt(const Window* window, int16_t px, int16_t py) {

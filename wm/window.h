@@ -74,7 +74,11 @@ int16_t WindowTitleText(const Window* window,
                         char (&text)[sizeof Window::title]);
 
 void WindowNormalise(Window* window, int16_t keep_on_screen);
-// 0 added, 1 all slots in use, 2 out of memory.
+// Results of ControlAdd.
+inline constexpr int16_t CONTROL_ADDED = 0;
+inline constexpr int16_t CONTROL_SLOTS_FULL = 1;
+inline constexpr int16_t CONTROL_NO_MEMORY = 2;
+
 int16_t ControlAdd(Window* window, int16_t x, int16_t y, int16_t w, int16_t h,
                    int16_t value, const char* label, uint8_t attr1,
                    uint8_t attr2);
