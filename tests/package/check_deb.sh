@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package built in BUILD (cmake --build BUILD --target
 # package) without installing it: unpacked into a temporary root, its
-# control fields and file list, stripped programs, compressed and clean man
+# control fields and file list (the same as `cmake --install` gives), stripped programs, compressed and clean man
 # pages, the desktop entry, the metainfo and the icons, lintian; the
 # unpacked programs run, the man page's example replay gives the same
 # picture as the build's own veltrin-replay, and the unpacked veltrin
@@ -66,6 +66,13 @@ printf '%s\n' "${expected[@]}" | sort >"$out/files.expected"
 (cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort) >"$out/files.actual"
 diff -u "$out/files.expected" "$out/files.actual" >"$out/files.diff" ||
   fail "file list differs: $(cat "$out/files.diff")"
+
+# `cmake --install --prefix` installs the same files.
+cmake --install "$build" --prefix "$out/prefix" >"$out/install.txt" 2>&1 ||
+  fail "cmake --install: $(tail -n 5 "$out/install.txt")"
+(cd "$out/prefix" && find . -type f -o -type l | sed 's|^\./|usr/|' | sort) >"$out/files.installed"
+diff -u "$out/files.expected" "$out/files.installed" >"$out/install.diff" ||
+  fail "cmake --install files differ: $(cat "$out/install.diff")"
 
 for program in veltrin veltrin-replay; do
   description=$(file -b "$root/usr/bin/$program")
