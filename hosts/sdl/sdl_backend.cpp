@@ -118,35 +118,17 @@ bool SdlBackend::open_display() {
                              kScreenRows * scale,
                              SDL_WINDOW_RESIZABLE |
                                  (request_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  usable_ = usable;
+  windowed_scale_ = scale;
+  largest_scale_ = largest;
+  // A scale the user did not give on the command line gives way to the
+  // window manager's frame.
+  scale_gives_way_ = request_.scale == 0 || kept_.scale_from_file;
+  frame_fitted_ = request_.fullscreen;
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, kScreenColumns, kScreenRows);
-    // The frame a window manager puts round the window must fit as well.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    const bool frame_known =
-        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0;
-    if (frame_known) {
-      largest = whole_scale(usable.w - left - right, usable.h - top - bottom);
-    }
-    if ((request_.scale == 0 || kept_.scale_from_file) && scale > largest) {
-      scale = largest;
-      SDL_SetWindowSize(window_, kScreenColumns * scale, kScreenRows * scale);
-      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
-    // Too small a display for the window and its frame: full screen, so
-    // the icon bar at the bottom is never cut off.
-    if (!request_.fullscreen &&
-        too_small_for_window(usable.w, usable.h, frame_known, left + right,
-                             top + bottom)) {
-      SDL_Rect display{0, 0, usable.w, usable.h};
-      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
-      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-      const std::string line = too_small_message(display.w, display.h) + "\n";
-      std::fputs(line.c_str(), stderr);
-      std::fflush(stderr);
-    }
+    fit_to_display();
   }
-  largest_scale_ = largest;
-  windowed_scale_ = scale;
   if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
     report_no_display(SDL_GetError());
     close_display();
@@ -188,6 +170,39 @@ void SdlBackend::measure_window() {
   output_h_ = surface != nullptr ? surface->h : window_h_;
   fit_ = fit_picture(output_w_, output_h_);
   show_title();
+}
+
+void SdlBackend::fit_to_display() {
+  if (frame_fitted_) return;
+  // The frame a window manager puts round the window must fit as well. It
+  // is often told only after the window is shown, so this runs again at
+  // window events until it is known; until then a display of 640 x 480 or
+  // less either way is taken to be too small.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const bool told =
+      SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+      (top | left | bottom | right) != 0;
+  if (told) {
+    frame_fitted_ = true;
+    largest_scale_ = whole_scale(usable_.w - left - right, usable_.h - top - bottom);
+  }
+  if (fullscreen()) return;
+  if (scale_gives_way_ && windowed_scale_ > largest_scale_) {
+    windowed_scale_ = largest_scale_;
+    SDL_SetWindowSize(window_, kScreenColumns * windowed_scale_, kScreenRows * windowed_scale_);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  // Too small a display for the window and its frame: full screen, so the
+  // icon bar at the bottom is never cut off.
+  if (too_small_for_window(usable_.w, usable_.h, told, left + right, top + bottom)) {
+    frame_fitted_ = true;
+    SDL_Rect display{0, 0, usable_.w, usable_.h};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const std::string line = too_small_message(display.w, display.h) + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+  }
 }
 
 bool SdlBackend::fullscreen() const {

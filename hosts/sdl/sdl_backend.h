@@ -71,6 +71,7 @@ class SdlBackend : public Backend {
   void measure_window();
   void toggle_fullscreen();
   bool fullscreen() const;
+  void fit_to_display();
   // sdl_window_keys.cpp
   void window_key_down(WindowKey key);
   void step_scale(int step);
@@ -136,6 +137,11 @@ class SdlBackend : public Backend {
   // the title shown, the paste being typed, and the settings last kept.
   int largest_scale_ = 1;
   int windowed_scale_ = 1;
+  // The display's usable area, whether the window manager's frame has been
+  // fitted in it yet, and whether the start's scale gives way to it.
+  SDL_Rect usable_{0, 0, kScreenColumns, kScreenRows};
+  bool frame_fitted_ = false;
+  bool scale_gives_way_ = true;
   std::string title_;
   PasteFeed paste_;
   KeptSettings kept_;

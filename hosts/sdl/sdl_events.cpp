@@ -132,6 +132,8 @@ void SdlBackend::apply(const SDL_Event& event) {
       closed_ = true;
       break;
     case SDL_WINDOWEVENT:
+      fit_to_display();
+      if (window_ == nullptr) return;
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           closed_ = true;

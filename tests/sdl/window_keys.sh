@@ -104,6 +104,39 @@ indexed() {  # a PNG of colour type 3
 }
 new_shots() { ls "$XDG_PICTURES_DIR" | grep -E '^veltrin-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$' || true; }
 
+wm=
+start_wm() {  # a window manager that frames windows and does full screen
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for attempt in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  fail "the window manager did not start"
+}
+
+# On a display too small for the window with its frame (run in an X server
+# of that size by the last step below): full screen, and one line saying so.
+if [ -n "${VELTRIN_KEYS_SMALL:-}" ]; then
+  start_wm
+  display=$VELTRIN_KEYS_SMALL
+  start small
+  for attempt in $(seq 1 40); do
+    measure
+    [ "$size" = "$display" ] && break
+    sleep 0.1
+  done
+  [ "$size" = "$display" ] || fail "small display $display: window $size, not full screen"
+  sleep 0.3
+  import -window root "$out/screen.png"  # the whole display, to look at
+  grep -qx "veltrin: the display (${display%x*} x ${display#*x}) cannot hold the 640 x 480 window with its frame; starting in full screen" \
+    "$out/small.stderr" || fail "small display $display: stderr was $(cat "$out/small.stderr")"
+  stop small
+  [ ! -e "$settings" ] || fail "small display $display: full screen by itself was kept as a setting"
+  kill "$wm"
+  exit "$failures"
+fi
+
 # The replay of the session below: the Calculator opened and given the
 # keyboard, 12+ typed (shot "typed"); then the pasted keys (shot "pasted");
 # then 9 on the keypad's decimal key (shot "keypad").
@@ -277,6 +310,39 @@ wait "$pid" || fail "unwritable: exit status $?"
 grep -qx "veltrin: screenshot not saved: cannot write $out/not-a-folder/pictures/veltrin-[0-9-]*\.png: Not a directory" \
   "$out/unwritable.stderr" || fail "unwritable: stderr was $(cat "$out/unwritable.stderr")"
 grep -q 'Veltrin finished, bye-bye.' "$out/unwritable.stdout" || fail "unwritable: the desktop did not go on"
+
+# 5. Full screen from the settings file, and Alt+Enter out of it written
+# back (full screen needs a window manager).
+start_wm
+printf 'fullscreen = yes\n' >"$settings"
+start full
+for attempt in $(seq 1 40); do
+  measure
+  [ "$size" = 1280x1024 ] && break
+  sleep 0.1
+done
+[ "$size" = 1280x1024 ] || fail "full: window $size, not full screen"
+[ "$(title)" = Veltrin ] || fail "full: title '$(title)'"
+keys alt+Return
+for attempt in $(seq 1 40); do
+  measure
+  [ "$size" = 1280x960 ] && break
+  sleep 0.1
+done
+[ "$size" = 1280x960 ] || fail "full: window $size after Alt+Enter, not 1280x960"
+stop full
+[ "$(grep -v '^#' "$settings")" = "$(printf 'scale = 2\nfullscreen = no')" ] ||
+  fail "full: settings after Alt+Enter: $(cat "$settings")"
+kill "$wm"
+
+# 6. Displays too small for the window: 800 x 480 (too small whatever the
+# frame), and 800 x 495 (too small once the frame is known).
+for display in 800x480 800x495; do
+  status=0
+  xvfb-run -a -s "-screen 0 ${display}x24" env VELTRIN_KEYS_SMALL="$display" \
+    bash "$0" "$veltrin" "$replay" "$out/small-$display" || status=$?
+  [ "$status" -eq 0 ] || fail "small display $display: $status check(s) failed (see $out/small-$display)"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed; output in $out" >&2
