@@ -50,7 +50,7 @@ stop_x() {
 # window_of PID: the id of the Veltrin window the process opened.
 window_of() {
   local wid
-  wid=$(timeout 20 xdotool search --sync --all --pid "$1" --name '^Veltrin$' |
+  wid=$(timeout 20 xdotool search --sync --all --pid "$1" --name '^Veltrin( \(.*\))?$' |
     head -n 1)
   if [ -z "$wid" ]; then
     echo "no Veltrin window for process $1" >&2
