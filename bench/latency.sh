@@ -17,7 +17,9 @@ pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; stop_x' EXIT
 start_x 1024 768
 
-"$BUILD/bench/veltrin_traced" >/dev/null 2>"$out/trace.txt" &
+# VELTRIN_ARGS: options for the desktop (bench/recording.sh records).
+# shellcheck disable=SC2086
+"$BUILD/bench/veltrin_traced" ${VELTRIN_ARGS:-} >/dev/null 2>"$out/trace.txt" &
 pid=$!
 wid=$(window_of "$pid")
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
@@ -33,6 +35,8 @@ for ((i = 0; i < count; i++)); do
   moves+=(mousemove --window "$wid" $((20 + i * 7 % 200)) $((60 + i * 13 % 100))
     sleep "${gaps[i % 5]}")
 done
+cpu_start=$(cpu_ns "$pid")
+time_start=$(now_us)
 xdotool "${moves[@]}"
 sleep 0.3
 keys=()
@@ -42,6 +46,8 @@ for ((i = 0; i < count; i++)); do
 done
 xdotool "${keys[@]}"
 sleep 0.5
+cpu_end=$(cpu_ns "$pid")
+time_end=$(now_us)
 import -window root "$out/screen.png" 2>/dev/null || true
 kill -TERM "$pid"
 wait "$pid" 2>/dev/null || true
@@ -63,3 +69,6 @@ report() {  # report LABEL PATTERN
 report "pointer moves" '^mouse$'
 report "calculator keys" '^key$'
 report "all" '^(mouse|key)$'
+awk -v c=$((cpu_end - cpu_start)) -v t=$((time_end - time_start)) 'BEGIN {
+  printf "  CPU of the desktop over the events: %.0f ms in %.1f s (%.1f %% of one core)\n",
+    c / 1e6, t / 1e6, 100 * c / (t * 1000) }'

@@ -132,8 +132,10 @@ Recorder::Recorder(Backend& host, RecordSink& sink, Options options)
 }
 
 MouseReading Recorder::read_mouse() {
-  begin_poll();
+  const bool line_before = end_previous_poll_early();
   const MouseReading reading = Confined(host_.read_mouse());
+  if (line_before) end_previous_poll();
+  begin_poll();
   // A move is kept as its latest position; a button change keeps its own
   // place in the queue, so every press and release reaches the program.
   const MouseReading& last =
@@ -156,8 +158,10 @@ MouseReading Recorder::read_mouse() {
 }
 
 bool Recorder::key_waiting() {
-  begin_poll();
+  const bool line_before = end_previous_poll_early();
   const bool host_says_keys = host_.key_waiting();
+  if (line_before) end_previous_poll();
+  begin_poll();
   take_host_input(false, host_says_keys);
   choose_line(false);
   return key_head_ < keys_.size();
@@ -180,8 +184,25 @@ bool Recorder::end_requested() {
   return end;
 }
 
-void Recorder::begin_poll() {
+// The previous poll is written when this one begins. A line of input is
+// written once the host has had this poll, which shows the frame the
+// input drew first, so recording adds nothing to the time a change takes
+// to show; after input the host never rests, so the line follows at once.
+// An idle poll is counted before the host has it, since the host may rest
+// in it until the next input or second: a screen change that idle polls
+// led to (the Clock's tick) is on file before that.
+bool Recorder::end_previous_poll_early() {
+  if (!poll_open_) return false;
+  if (kind_ != Kind::kNothing) return true;
+  commit_poll();
+  return false;
+}
+
+void Recorder::end_previous_poll() {
   if (poll_open_) commit_poll();
+}
+
+void Recorder::begin_poll() {
   poll_open_ = true;
   poll_answered_ = true;
   kind_ = Kind::kNothing;

@@ -115,6 +115,8 @@ class Recorder : public Backend {
  private:
   enum class Kind : uint8_t { kNothing, kPointer, kKeys, kClock };
 
+  bool end_previous_poll_early();
+  void end_previous_poll();
   void begin_poll();
   void take_host_input(bool pointer_read, bool host_says_keys);
   void choose_line(bool pointer_read);

@@ -417,8 +417,8 @@ TEST(Recorder, CutRecordingsReplay) {
   }
 }
 
-// With timing on, `at` lines say when in the session a poll happened, on a
-// clock the test controls, and never more often than every 10 ms.
+// With timing on, `at` lines say when in the session the host answered a
+// poll, on a clock the test controls, and never more often than every 10 ms.
 TEST(Recorder, TimesAreWrittenBeforeTheirLines) {
   int64_t now = 0;
   int step = 0;
@@ -433,9 +433,9 @@ TEST(Recorder, TimesAreWrittenBeforeTheirLines) {
   options.time_offset_ms = 5000;
   options.now_ms = [&now] { return now; };
   const Live live = RecordDriven(feed, options);
-  EXPECT_NE(live.script.find("at 5000\npointer 101 300\n"), std::string::npos)
+  EXPECT_NE(live.script.find("at 5003\npointer 101 300\n"), std::string::npos)
       << live.script;
-  EXPECT_NE(live.script.find("at 5012\npointer 105 300\n"), std::string::npos)
+  EXPECT_NE(live.script.find("at 5015\npointer 105 300\n"), std::string::npos)
       << live.script;
 }
 

@@ -252,7 +252,32 @@ else
   fail "killed: replay failed: $(cat "$out/killed-replay.stdout")"
 fi
 
-# 6. Malformed scripts: the replay tool's message, and nothing starts.
+# 6. A long recording (a day with the Clock open, as a live session polls
+# it) resumes with a progress line on stderr.
+awk 'BEGIN {
+  print "pointer 540 25"; print "pointer 540 25 left"; print "pointer 540 25"
+  for (s = 0; s < 86400; s++) {
+    printf "at %d\nclock %02d:%02d:%02d\nrun 1000\n", s * 1000, int(s / 3600) % 24, int(s / 60) % 60, s % 60
+  }
+}' >"$out/day.rec"
+started_at=$(date +%s%N)
+start day --resume "$out/day.rec"
+# Going live, the session writes its opening comment.
+for i in $(seq 1 600); do
+  grep -q -- '--resume, went on' "$out/day.rec" && break
+  sleep 0.05
+done
+took=$((($(date +%s%N) - started_at) / 1000000))
+echo "resume of a day of recording: $took ms to going live"
+sleep 0.5
+kill -TERM "$pid"
+finish day
+# Shown after a second of replaying (when it took that long here).
+[ "$took" -lt 2000 ] ||
+  grep -qE '^.?veltrin: resuming .*day.rec: line [0-9]+ of [0-9]+ \([0-9]+%\)' <(tr '\r' '\n' <"$out/day.stderr") ||
+  fail "day: no progress line ($(head -c 200 "$out/day.stderr"))"
+
+# 7. Malformed scripts: the replay tool's message, and nothing starts.
 printf 'pointer 10 10\nrun many\n' >"$out/bad.rec"
 printf '\x89PNG\r\n\x1a\n' >"$out/not-a-recording.png"
 printf 'at 20\npointer 1 1\nat 10\n' >"$out/bad-time.rec"
