@@ -35,9 +35,12 @@ int64_t ticks_now() {
 }
 
 int64_t ticks_per_second() {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return frequency.QuadPart;
+  static const int64_t frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f.QuadPart;
+  }();
+  return frequency;
 }
 
 // Ctrl+C, Ctrl+Break and the console window closing arrive on a thread of
@@ -429,14 +432,23 @@ bool Win32Backend::handle_key(UINT message, WPARAM wparam, LPARAM lparam) {
 void Win32Backend::poll() {
   if (window_ == nullptr) return;
   const int64_t now = ticks_now();
-  SYSTEMTIME local;
-  GetLocalTime(&local);
-  if (local.wSecond != last_second_) {
-    last_second_ = local.wSecond;
-    idle_polls_ = 0;
+  // Nobody reads the mouse while a dialogue waits for a key; after that
+  // long a waiting button change no longer holds the messages back.
+  if (hold_ && ++hold_polls_ > kRestPolls) hold_ = false;
+  // The queue and the clock are looked at every half millisecond: each
+  // look is a call into the system (into wine's server under wine), and
+  // the loop polls far more often.
+  if (now >= next_pump_ticks_) {
+    next_pump_ticks_ = now + ticks_per_second() / 2000;
+    SYSTEMTIME local;
+    GetLocalTime(&local);
+    if (local.wSecond != last_second_) {
+      last_second_ = local.wSecond;
+      idle_polls_ = 0;
+    }
+    take_messages();
+    if (window_ == nullptr) return;
   }
-  take_messages();
-  if (window_ == nullptr) return;
   // A pointer state the program has not read yet is shown together with
   // what the program draws for it (the status line), not a frame before:
   // the main loop reads the mouse within two polls, and after that the
@@ -453,9 +465,6 @@ void Win32Backend::poll() {
 }
 
 void Win32Backend::take_messages() {
-  // Nobody reads the mouse while a dialogue waits for a key; after that
-  // long a waiting button change no longer holds the messages back.
-  if (hold_ && ++hold_polls_ > kRestPolls) hold_ = false;
   MSG message;
   while (!hold_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
@@ -599,6 +608,7 @@ void Win32Backend::rest() {
     WaitForSingleObject(g_wake, static_cast<DWORD>(std::clamp<int64_t>(ms, 1, 1000)));
   }
   idle_polls_ = 0;
+  next_pump_ticks_ = 0;  // what woke the rest is taken at once
   ++rests_;
 }
 

@@ -108,6 +108,7 @@ class Win32Backend : public Backend {
 
   // Idle rest.
   uint64_t idle_polls_ = 0;
+  int64_t next_pump_ticks_ = 0;
   uint16_t last_second_ = 0xFFFF;
   uint64_t rests_ = 0;
 

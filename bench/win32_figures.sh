@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Figures of the Windows program under wine, beside the native one, in one
+# X server of their own: start-up to the first frame (and wine's own
+# start-up apart: the same program ending at once with --version), idle CPU
+# with the Clock open and ticking next to the native SDL program doing the
+# same at the same time, and the program's size.
+# Needs build-win/ (tools/windows.sh --no-tests) and build/ with veltrin.
+# The screen is just too small for scale 2, so both show at scale 1.
+# Usage: bench/win32_figures.sh [RUNS [SECONDS [OUTDIR]]]
+set -euo pipefail
+export LC_ALL=C
+cd "$(dirname "$0")/.."
+source bench/lib.sh
+runs=${1:-10}
+seconds=${2:-20}
+out=${3:-build-win/bench-output}
+mkdir -p "$out"
+if [ -z "${VELTRIN_FIGURES_IN_XVFB:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1279x1023x24" \
+    env VELTRIN_FIGURES_IN_XVFB=1 bash "$0" "$runs" "$seconds" "$out"
+fi
+export SDL_VIDEODRIVER=x11
+X_PID=$(pgrep -n -f "Xvfb :${DISPLAY#:}" || true)
+exe=build-win/veltrin.exe
+native=build/veltrin
+for program in "$exe" "$native"; do
+  [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 1; }
+done
+
+export WINEPREFIX=$PWD/build-win/wine WINEDLLOVERRIDES="mscoree=;mshtml=" WINEDEBUG=-all
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -INT "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  wineserver -k >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
+wineserver -p >/dev/null 2>&1 </dev/null
+wineboot -i >/dev/null 2>&1 </dev/null
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+
+# The picture's top-left corner inside a wine window at scale 1 (its
+# frame drawn by wine: equal borders left, right and below).
+picture_origin() {  # WID -> "X Y" in the window
+  local info width height ox
+  info=$(xwininfo -id "$1")
+  width=$(awk '/Width:/ { print $2 }' <<<"$info")
+  height=$(awk '/Height:/ { print $2 }' <<<"$info")
+  ox=$(((width - 640) / 2))
+  echo "$ox $((height - 480 - ox))"
+}
+
+# 1. Start-up. wine's own: the program run to print its version and end.
+# To the first frame: from just before exec until the window shows the
+# icon bar's cream (colour 3) at the bottom-left of the picture.
+wine "$exe" --version >/dev/null  # warm the caches once
+wine_us=() frame_us=()
+for run in $(seq 1 "$runs"); do
+  t0=$(now_us)
+  wine "$exe" --version >/dev/null
+  t1=$(now_us)
+  wine_us+=($((t1 - t0)))
+
+  t0=$(now_us)
+  wine "$exe" --scale 1 >/dev/null 2>&1 </dev/null &
+  pid=$!
+  wid=
+  waited=0
+  while :; do
+    waited=$((waited + 1))
+    if [ "$waited" -gt 3000 ]; then
+      echo "no first frame" >&2
+      exit 1
+    fi
+    wid=$(xdotool search --onlyvisible --name '^Veltrin$' 2>/dev/null | tail -n 1 || true)
+    if [ -n "$wid" ] && origin=$(picture_origin "$wid" 2>/dev/null); then
+      read -r ox oy <<<"$origin"
+      colour=$(import -window "$wid" -crop "1x1+$((ox + 300))+$((oy + 470))" -depth 8 txt:- 2>/dev/null |
+        tail -n 1 | grep -o '#[0-9A-F]\{6\}' || true)
+      [ "$colour" = "#F0F0E6" ] && break
+    fi
+    sleep 0.005
+  done
+  t1=$(now_us)
+  frame_us+=($((t1 - t0)))
+  kill -INT "$pid"
+  wait "$pid" || true
+done
+wine_ms=$(printf '%s\n' "${wine_us[@]}" | median)
+frame_ms=$(printf '%s\n' "${frame_us[@]}" | median)
+echo "Start-up under wine, median of $runs runs:"
+awk -v w="$wine_ms" -v f="$frame_ms" 'BEGIN {
+  printf "  %-52s %8.1f ms\n", "wine starts the program, which ends at once", w / 1000
+  printf "  %-52s %8.1f ms\n", "to the first frame (polled screenshots, +- 40 ms)", f / 1000
+  printf "  %-52s %8.1f ms\n", "the difference: the program itself", (f - w) / 1000 }'
+
+# 2. Idle CPU: both programs at once, their Clocks open, untouched. The
+# Clock's icon: x 540, y 25 up, that is device row 455.
+"$native" >/dev/null 2>"$out/native.stderr" &
+pids+=($!)
+native_pid=$!
+native_wid=$(timeout 20 xdotool search --sync --name '^Veltrin$' | head -n 1)
+xdotool windowmove "$native_wid" 639 0
+sleep 0.3
+click_device "$native_wid" 540 455 1
+wine "$exe" --scale 1 >/dev/null 2>&1 </dev/null &
+pids+=($!)
+wine_pid=$!
+wid=
+until [ -n "$wid" ] && origin=$(picture_origin "$wid" 2>/dev/null); do
+  sleep 0.1
+  wid=$(xdotool search --onlyvisible --name '^Veltrin$' 2>/dev/null | grep -v "^$native_wid\$" |
+    tail -n 1 || true)
+done
+read -r ox oy <<<"$origin"
+xdotool windowmove "$wid" 0 0
+sleep 0.5
+xdotool mousemove --window "$wid" $((ox + 540)) $((oy + 455)) click 1
+xdotool mousemove 1275 1020
+sleep 2
+server=$(pgrep -n wineserver || true)
+declare -A before
+for p in "$wine_pid" "$native_pid" ${X_PID:+"$X_PID"} ${server:+"$server"}; do before[$p]=$(cpu_ns "$p"); done
+start=$(now_us)
+sleep "$seconds"
+end=$(now_us)
+import -window root "$out/idle-screen.png" 2>/dev/null || true
+elapsed_ns=$(((end - start) * 1000))
+echo "Idle CPU over $((elapsed_ns / 1000000)) ms, the Clock open and ticking (% of one core):"
+report() {  # LABEL PID
+  local after
+  after=$(cpu_ns "$2")
+  awk -v d=$((after - before[$2])) -v t="$elapsed_ns" -v l="$1" \
+    'BEGIN { printf "  %-52s %8.3f %%\n", l, 100 * d / t }'
+}
+report "veltrin.exe under wine" "$wine_pid"
+[ -n "$server" ] && report "(wine's server, for the wine program)" "$server"
+report "veltrin, native SDL, at the same time" "$native_pid"
+[ -n "$X_PID" ] && report "(the X server, for both)" "$X_PID"
+
+# 3. Size.
+echo "Size: veltrin.exe $(stat -c %s "$exe") bytes as built (with debugging data)," \
+  "$(x86_64-w64-mingw32-strip -o "$out/veltrin-stripped.exe" "$exe" && stat -c %s "$out/veltrin-stripped.exe") stripped"
