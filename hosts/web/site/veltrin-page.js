@@ -396,8 +396,9 @@
     restart,
   });
 
+  // The offline copy is made once the desktop shows, not in its way.
   if ("serviceWorker" in navigator) {
-    navigator.serviceWorker.register("sw.js").catch(() => {});
+    ready.then(() => navigator.serviceWorker.register("sw.js")).catch(() => {});
   }
 
   createVeltrinModule({
