@@ -2,7 +2,10 @@
 // drag, the whole-pixel scale on displays of any density, messages from an
 // embedding page, and a reload without the network.
 import assert from "node:assert/strict";
+import fs from "node:fs";
 import { after, before, test } from "node:test";
+
+import pngjs from "pngjs";
 
 import { difference, launch, openDesktop, replay, serve, siteDir } from "./harness.mjs";
 
@@ -241,4 +244,44 @@ test("after the first visit the page reloads without the network", async () => {
     await context.close();
     await own.close().catch(() => {});
   }
+});
+
+test("the page's own keys: a paste is typed; Ctrl+V and PrintScreen (which saves the screen) give the desktop nothing", async () => {
+  const { page, context, errors } = await openDesktop(browser, server.url);
+  const opening = "pointer 580 25\npointer 580 25 left\npointer 580 25\nrun 100\n" +
+    "pointer 300 308\npointer 300 308 left\npointer 300 308\nrun 1000\n";
+  await page.evaluate((script) => Veltrin.runScript(script), opening);
+  await page.focus("#screen");
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData("text/plain", "7*6\n");
+    document.getElementById("screen").dispatchEvent(
+      new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  await settle(page);
+  const pasted = await screenOf(page);
+  // The status screen ends at any key the desktop gets: these keep it.
+  await page.evaluate(() => Veltrin.runScript("pointer 620 25 right\nrun 1000\n"));
+  await page.keyboard.press("Control+KeyV");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("PrintScreen")]);
+  await settle(page);
+  const screen = await screenOf(page);
+  const expected = replay(opening + "text 7*6\nkey Enter\nrun 3000\nshot pasted\n" +
+    "pointer 620 25 right\nrun 1000\nrun 3000\nshot kept\n");
+  assertSame(pasted, expected.shots.pasted, "pasted");
+  assertSame(screen, expected.shots.kept, "page-keys-kept");
+
+  assert.match(download.suggestedFilename(), /^veltrin-\d{8}-\d{6}\.png$/);
+  const saved = pngjs.PNG.sync.read(fs.readFileSync(await download.path()));
+  const palette = await page.evaluate(() => Veltrin.palette());
+  assert.equal(saved.width, 640);
+  assert.equal(saved.height, 480);
+  let differing = 0;
+  for (let i = 0; i < 640 * 480; ++i) {
+    const [r, g, b] = palette[screen[i]];
+    if (saved.data[4 * i] !== r || saved.data[4 * i + 1] !== g || saved.data[4 * i + 2] !== b) ++differing;
+  }
+  assert.equal(differing, 0, "the saved screenshot is the screen, without the pointer");
+  assert.deepEqual(errors, []);
+  await context.close();
 });

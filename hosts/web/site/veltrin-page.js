@@ -235,7 +235,16 @@
     rightHeld = false;
     post({ type: EVENT_RELEASE, n: [0, 0, 0, 0] });
   });
+  // Outside the screen the pointer holds at the nearest edge.
+  box.addEventListener("pointerleave", (e) => {
+    if (e.isPrimary && e.pointerType === "mouse") postPointer(e, buttonsOf(e));
+  });
   box.addEventListener("contextmenu", (e) => e.preventDefault());
+  // No scrolling or pasting by the middle button over the screen.
+  box.addEventListener("mousedown", (e) => {
+    if (e.button === 1) e.preventDefault();
+  });
+  box.addEventListener("auxclick", (e) => e.preventDefault());
   rightButton.addEventListener("click", () => {
     rightArmed = !rightArmed;
     rightButton.setAttribute("aria-pressed", String(rightArmed));
@@ -257,17 +266,28 @@
     if (e.metaKey || e.ctrlKey || e.altKey) return true;
     return e.code === "F5" || e.code === "F11" || e.code === "F12";
   }
+  // The page's own keys, as the window has them: the desktop gets nothing.
+  function pageKey(e) {
+    if (e.altKey && (e.code === "Enter" || e.code === "NumpadEnter")) {
+      e.preventDefault();
+      if (!e.repeat) toggleFullScreen();
+      return true;
+    }
+    if (e.code === "PrintScreen") {
+      e.preventDefault();
+      if (!e.repeat) saveScreenshot();
+      return true;
+    }
+    // Ctrl+V (and Ctrl+Alt+V, as in the window): the browser pastes, and
+    // the paste is typed.
+    return e.ctrlKey && !e.metaKey && e.code === "KeyV";
+  }
   function toggleFullScreen() {
     if (document.fullscreenElement) document.exitFullscreen();
     else if (app.requestFullscreen) app.requestFullscreen().catch(() => {});
   }
   screenCanvas.addEventListener("keydown", (e) => {
-    if (e.isComposing) return;
-    if (e.altKey && (e.code === "Enter" || e.code === "NumpadEnter")) {
-      e.preventDefault();
-      if (!e.repeat) toggleFullScreen();
-      return;
-    }
+    if (e.isComposing || pageKey(e)) return;
     const modifiers =
       (e.shiftKey ? SHIFT : 0) |
       (e.ctrlKey ? CTRL : 0) |
@@ -288,7 +308,9 @@
   startAgain.addEventListener("click", () => {
     if (farewellDone) farewellDone();
   });
-  screenshotButton.addEventListener("click", () => {
+  // The screen as a 640 x 480 PNG, without the pointer, named as the
+  // window names its screenshots.
+  function saveScreenshot() {
     screenCanvas.toBlob((blob) => {
       if (!blob) return;
       const d = new Date();
@@ -301,7 +323,8 @@
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 1000);
     }, "image/png");
-  });
+  }
+  screenshotButton.addEventListener("click", saveScreenshot);
 
   // Layout follows the stage's size and the display's pixel ratio.
   function stageChanged() {
