@@ -15,6 +15,7 @@
 #include "wm/repaint.h"
 #include "wm/stack.h"
 #include "wm/window.h"
+#include "wm/window_cache.h"
 
 ClockState TheClock = {nullptr, {1, 1}, 0};
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "screen/image.h"
+#include "res/image_format.h"
 
 extern const Image* const FolderImage;      // 32 x 18
 extern const Image* const DocumentImage;    // 32 x 18

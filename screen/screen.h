@@ -7,6 +7,8 @@
 
 inline constexpr int16_t SCREEN_WIDTH = 640;
 inline constexpr int16_t SCREEN_HEIGHT = 480;
+// The icon bar along the bottom of the screen: no window reaches below it.
+inline constexpr int16_t ICON_BAR_HEIGHT = 50;
 
 // The height used to flip y in the current viewport: 0 before ScreenOpen,
 // 480 on the full screen, h after ScreenSetViewport(x, y, w, h).

@@ -3,8 +3,8 @@
 #include "tasks/iconbar.h"
 
 #include "platform/platform.h"
+#include "screen/image.h"
 #include "screen/screen.h"
-#include "wm/window.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "screen/image.h"
+#include "res/image_format.h"
 
 struct Window;
 

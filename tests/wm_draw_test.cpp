@@ -18,6 +18,7 @@
 #include "tests/support/fixture.h"
 #include "wm/draw.h"
 #include "wm/stack.h"
+#include "wm/window_cache.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "screen/screen.h"
 #include "tasks/task.h"
 #include "wm/stack.h"
+#include "wm/window_cache.h"
 
 namespace {
 

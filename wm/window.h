@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
-#include "screen/image.h"
+#include "res/image_format.h"
+#include "screen/screen.h"
 
+// The side of a title-bar or scroll-bar icon cell.
 inline constexpr int16_t CELL_SIZE = 16;
-inline constexpr int16_t ICON_BAR_HEIGHT = 50;
 
 inline constexpr uint16_t WF_TITLE = 0x0001;
 inline constexpr uint16_t WF_RESERVED = 0x0002;

@@ -1,11 +1,11 @@
 // The window image cache: the screen block a window's background image was
 // drawn on, saved once in the raster's own area format and put back relative
 // to the window's current position. Whole-screen coordinates, flip height 480.
+#include "wm/window_cache.h"
+
 #include "platform/memory.h"
 #include "platform/platform.h"
-#include "screen/image.h"
 #include "screen/screen.h"
-#include "wm/window.h"
 
 namespace {
 
