@@ -101,6 +101,23 @@ void make_frame_colours(const Rgb palette[kPaletteSize], FrameColours* out) {
   }
 }
 
+namespace {
+
+void convert_run(const uint8_t* in, const FrameColours& colours, uint32_t* out,
+                 size_t count, FrameConverter converter) {
+#if VELTRIN_FRAME_SHUFFLES
+  if (converter == FrameConverter::kBest && have_shuffles()) {
+    convert_shuffles(in, colours, out, count);
+    return;
+  }
+#else
+  (void)converter;
+#endif
+  convert_pairs(in, colours, out, count);
+}
+
+}  // namespace
+
 void convert_rows(const uint8_t* indices, const FrameColours& colours,
                   uint32_t* out, int first_row, int last_row,
                   FrameConverter converter) {
@@ -110,15 +127,26 @@ void convert_rows(const uint8_t* indices, const FrameColours& colours,
   const size_t start = static_cast<size_t>(first_row) * kScreenColumns;
   const size_t count =
       static_cast<size_t>(last_row - first_row + 1) * kScreenColumns;
-#if VELTRIN_FRAME_SHUFFLES
-  if (converter == FrameConverter::kBest && have_shuffles()) {
-    convert_shuffles(indices + start, colours, out + start, count);
+  convert_run(indices + start, colours, out + start, count, converter);
+}
+
+void convert_area(const uint8_t* indices, const FrameColours& colours,
+                  uint32_t* out, int first_row, int last_row, int first_column,
+                  int last_column, FrameConverter converter) {
+  if (first_column < 0) first_column = 0;
+  if (last_column > kScreenColumns - 1) last_column = kScreenColumns - 1;
+  if (first_column > last_column) return;
+  if (first_column == 0 && last_column == kScreenColumns - 1) {
+    convert_rows(indices, colours, out, first_row, last_row, converter);
     return;
   }
-#else
-  (void)converter;
-#endif
-  convert_pairs(indices + start, colours, out + start, count);
+  if (first_row < 0) first_row = 0;
+  if (last_row > kScreenRows - 1) last_row = kScreenRows - 1;
+  const auto count = static_cast<size_t>(last_column - first_column + 1);
+  for (int row = first_row; row <= last_row; ++row) {
+    const size_t at = static_cast<size_t>(row) * kScreenColumns + first_column;
+    convert_run(indices + at, colours, out + at, count, converter);
+  }
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// The frame conversion of the SDL backend: rows of colour indices into the
-// texture's 32-bit ARGB pixels through the current palette.
+// The frame conversion every host presents with: rows of colour indices
+// into 32-bit ARGB pixels through the current palette.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +26,9 @@ enum class FrameConverter : uint8_t { kBest, kPortable };
 void convert_rows(const uint8_t* indices, const FrameColours& colours,
                   uint32_t* out, int first_row, int last_row,
                   FrameConverter converter = FrameConverter::kBest);
+// The same for columns first_column..last_column of those rows only.
+void convert_area(const uint8_t* indices, const FrameColours& colours,
+                  uint32_t* out, int first_row, int last_row, int first_column,
+                  int last_column, FrameConverter converter = FrameConverter::kBest);
 
 }  // namespace platform

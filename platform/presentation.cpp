@@ -1,6 +1,6 @@
-// Only rows the raster marked dirty are converted again; the pointer is
-// drawn into a copy of the converted rows, never into the screen memory,
-// so moving it costs the rows it covered and covers.
+// Only the area the raster marked dirty is converted again; the pointer is
+// drawn into a copy of the converted picture, never into the screen
+// memory, so moving it costs the area it covered and covers.
 #include "platform/presentation.h"
 
 #include <algorithm>
@@ -12,30 +12,49 @@ namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 
-// The bands of one update: the rows drawn since the last (first..last),
-// and where the pointer was and is when it moved.
-void find_bands(int first, int last, const PointerLook& before,
+// The area drawn since the last update, cut to the screen; all of it when
+// whole. No rows when nothing was drawn.
+Raster::DirtyArea take_area(Raster& screen, bool whole) {
+  Raster::DirtyArea area = screen.take_dirty_area();
+  if (whole) area = Raster::DirtyArea{0, kScreenRows - 1, 0, kScreenColumns - 1};
+  area.first_row = std::max(area.first_row, 0);
+  area.last_row = std::min(area.last_row, kScreenRows - 1);
+  area.first_column = std::max(area.first_column, 0);
+  area.last_column = std::min(area.last_column, kScreenColumns - 1);
+  if (area.first_column > area.last_column) area.last_row = -1;
+  return area;
+}
+
+// The bands of one update: the area drawn since the last, and where the
+// pointer was and is when it moved.
+void find_bands(const Raster::DirtyArea& area, const PointerLook& before,
                 const PointerLook& now, PresentedRows* rows) {
-  if (first <= last) rows->bands[rows->count++] = {first, last};
+  if (area.first_row <= area.last_row) {
+    rows->bands[rows->count++] = {area.first_row, area.last_row,
+                                  area.first_column, area.last_column};
+  }
   if (!rows->whole && now != before) {
     for (const PointerLook& p : {before, now}) {
       if (p.shown) {
         rows->bands[rows->count++] = {
-            p.row, std::min(p.row + kPointerHeight - 1, kScreenRows - 1)};
+            p.row, std::min(p.row + kPointerHeight - 1, kScreenRows - 1),
+            p.column, std::min(p.column + kPointerWidth - 1, kScreenColumns - 1)};
       }
     }
   }
 }
 
-// The rows drawn since the last update, all of them when whole.
-void take_rows(Raster& screen, bool whole, int* first, int* last) {
-  screen.take_dirty_rows(first, last);
-  if (whole) {
-    *first = 0;
-    *last = kScreenRows - 1;
+// Copies the bands' pixels from one 640 x 480 picture to another.
+template <typename Pixel>
+void copy_bands(const PresentedRows& rows, const Pixel* from, Pixel* to) {
+  for (int b = 0; b < rows.count; ++b) {
+    const RowBand& band = rows.bands[b];
+    const auto width = static_cast<size_t>(band.last_column - band.first_column + 1);
+    for (int row = band.first; row <= band.last; ++row) {
+      const size_t at = static_cast<size_t>(row) * kScreenColumns + band.first_column;
+      std::copy_n(from + at, width, to + at);
+    }
   }
-  *first = std::max(*first, 0);
-  *last = std::min(*last, kScreenRows - 1);
 }
 
 }  // namespace
@@ -69,19 +88,15 @@ PresentedRows Presentation::update(Raster& screen, const PointerLook& pointer) {
     std::copy(screen.palette(), screen.palette() + kPaletteSize, palette_);
     rows.whole = true;
   }
-  int first = 0, last = -1;
-  take_rows(screen, rows.whole, &first, &last);
+  const Raster::DirtyArea area = take_area(screen, rows.whole);
   if (rows.whole) make_frame_colours(palette_, &colours_);
-  convert_rows(screen.pixels(), colours_, frame_.data(), first, last);
+  convert_area(screen.pixels(), colours_, frame_.data(), area.first_row,
+               area.last_row, area.first_column, area.last_column);
   valid_ = true;
 
-  // Rows to show again: the changed ones, and where the pointer was and is.
-  find_bands(first, last, pointer_, pointer, &rows);
-  for (int b = 0; b < rows.count; ++b) {
-    std::copy(frame_.begin() + rows.bands[b].first * kScreenColumns,
-              frame_.begin() + (rows.bands[b].last + 1) * kScreenColumns,
-              presented_.begin() + rows.bands[b].first * kScreenColumns);
-  }
+  // Areas to show again: the changed one, and where the pointer was and is.
+  find_bands(area, pointer_, pointer, &rows);
+  copy_bands(rows, frame_.data(), presented_.data());
   if (pointer.shown) draw_pointer(presented_.data(), pointer.column, pointer.row);
 
   generation_ = screen.generation();
@@ -104,16 +119,10 @@ PresentedRows IndexedPresentation::update(Raster& screen, const PointerLook& poi
     std::copy(screen.palette(), screen.palette() + kPaletteSize, palette_);
     rows.whole = true;
   }
-  int first = 0, last = -1;
-  take_rows(screen, rows.whole, &first, &last);
-  find_bands(first, last, pointer_, pointer, &rows);
-  // The bands hold every row the pointer left, so copying them takes it away.
-  for (int b = 0; b < rows.count; ++b) {
-    const size_t at = static_cast<size_t>(rows.bands[b].first) * kScreenColumns;
-    const size_t size =
-        static_cast<size_t>(rows.bands[b].last - rows.bands[b].first + 1) * kScreenColumns;
-    std::copy_n(screen.pixels() + at, size, indices_ + at);
-  }
+  const Raster::DirtyArea area = take_area(screen, rows.whole);
+  find_bands(area, pointer_, pointer, &rows);
+  // The bands hold every pixel the pointer left, so copying them takes it away.
+  copy_bands(rows, screen.pixels(), indices_);
   if (pointer.shown) {
     for (int dy = 0; dy < kPointerHeight; ++dy) {
       const int y = pointer.row + dy;

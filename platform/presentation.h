@@ -23,15 +23,18 @@ struct PointerLook {
 };
 PointerLook pointer_look(const MouseReading& mouse, int visibility_level);
 
-// Picture rows first..last (top row 0), inclusive.
+// Picture rows first..last (top row 0) and within them the columns
+// first_column..last_column, inclusive.
 struct RowBand {
   int first = 0;
   int last = -1;
+  int first_column = 0;
+  int last_column = kScreenColumns - 1;
 };
 
-// The rows one presentation changed: the rows drawn since the last one,
-// and where the pointer was and is when it moved. `whole`: every row, and
-// the host's area round the picture as well, is to be shown again.
+// What one presentation changed: the area drawn since the last one, and
+// where the pointer was and is when it moved. `whole`: every row, and the
+// host's area round the picture as well, is to be shown again.
 struct PresentedRows {
   static constexpr int kMaxBands = 3;
   bool whole = false;

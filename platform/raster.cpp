@@ -55,7 +55,7 @@ void Raster::reset() {
   cp_x_ = 0;
   cp_y_ = 0;
   changed();
-  touch(0, kScreenRows - 1);
+  touch_all();
 }
 
 void Raster::set_mode_state() {
@@ -74,7 +74,7 @@ void Raster::set_mode_state() {
   cp_y_ = 0;
   std::memset(pixels_, 0, sizeof pixels_);
   changed();
-  touch(0, kScreenRows - 1);
+  touch_all();
 }
 
 void Raster::set_palette_entry(int index, uint8_t red, uint8_t green,
@@ -83,7 +83,7 @@ void Raster::set_palette_entry(int index, uint8_t red, uint8_t green,
   palette_[index] = Rgb{red, green, blue};
   changed();
   // Every pixel of that index changes colour on the display.
-  touch(0, kScreenRows - 1);
+  touch_all();
 }
 
 void Raster::set_viewport(int left, int top, int right, int bottom,
@@ -102,7 +102,7 @@ void Raster::clear_screen() {
   cp_x_ = 0;
   cp_y_ = 0;
   changed();
-  touch(0, kScreenRows - 1);
+  touch_all();
 }
 
 void Raster::clear_viewport() {
@@ -139,16 +139,25 @@ Raster::Clip Raster::clip_window() const {
   return c;
 }
 
-void Raster::touch(int first_row, int last_row) {
-  dirty_first_ = std::min(dirty_first_, first_row);
-  dirty_last_ = std::max(dirty_last_, last_row);
+void Raster::touch(int64_t first_row, int64_t last_row, int64_t first_column,
+                   int64_t last_column) {
+  // Callers pass what they drew, already inside the screen.
+  dirty_.first_row = std::min(dirty_.first_row, static_cast<int>(first_row));
+  dirty_.last_row = std::max(dirty_.last_row, static_cast<int>(last_row));
+  dirty_.first_column = std::min(dirty_.first_column, static_cast<int>(first_column));
+  dirty_.last_column = std::max(dirty_.last_column, static_cast<int>(last_column));
+}
+
+Raster::DirtyArea Raster::take_dirty_area() {
+  const DirtyArea area = dirty_;
+  dirty_ = DirtyArea{};
+  return area;
 }
 
 void Raster::take_dirty_rows(int* first, int* last) {
-  *first = dirty_first_;
-  *last = dirty_last_;
-  dirty_first_ = kScreenRows;
-  dirty_last_ = -1;
+  const DirtyArea area = take_dirty_area();
+  *first = area.first_row;
+  *last = area.last_row;
 }
 
 void Raster::put(const Clip& clip, int64_t column, int64_t row, uint8_t colour,
@@ -159,7 +168,7 @@ void Raster::put(const Clip& clip, int64_t column, int64_t row, uint8_t colour,
   }
   uint8_t& p = pixels_[row * kScreenColumns + column];
   p = mode == WriteMode::kXor ? static_cast<uint8_t>(p ^ colour) : colour;
-  touch(static_cast<int>(row), static_cast<int>(row));
+  touch(row, row, column, column);
 }
 
 void Raster::span(const Clip& clip, int64_t row, int64_t first, int64_t last,
@@ -170,7 +179,7 @@ void Raster::span(const Clip& clip, int64_t row, int64_t first, int64_t last,
   if (first > last) return;
   std::memset(pixels_ + row * kScreenColumns + first, colour,
               static_cast<size_t>(last - first + 1));
-  touch(static_cast<int>(row), static_cast<int>(row));
+  touch(row, row, first, last);
 }
 
 void Raster::fill_rect(int left, int top, int right, int bottom) {
@@ -194,7 +203,7 @@ void Raster::fill_rect(int left, int top, int right, int bottom) {
       std::memset(pixels_ + row * kScreenColumns + c0, colour, width);
     }
   }
-  touch(static_cast<int>(r0), static_cast<int>(r1));
+  touch(r0, r1, c0, c1);
 }
 
 void Raster::outline_rect(int left, int top, int right, int bottom) {
@@ -270,7 +279,7 @@ void Raster::plot_row(int x, int y, const uint8_t* colours, int count) {
       if (in[i] != kTransparent) out[i] = in[i];
     }
   }
-  touch(static_cast<int>(row), static_cast<int>(row));
+  touch(row, row, first, last);
 }
 
 void Raster::write_text(const char* text) {
@@ -284,7 +293,7 @@ void Raster::write_text(const char* text) {
   const int64_t row0 = std::max(y, clip.top);
   const int64_t row1 = std::min(y + kGlyphSize - 1, clip.bottom);
   size_t count = 0;
-  bool drawn = false;
+  int64_t drawn_first = INT64_MAX, drawn_last = -1;  // columns
   for (const char* p = text; *p != '\0'; ++p, ++count, x += kGlyphSize) {
     if (row0 > row1 || x > clip.right || x + kGlyphSize - 1 < clip.left) {
       continue;
@@ -301,9 +310,10 @@ void Raster::write_text(const char* text) {
         if (bits & (0x80u >> column)) dst[column] = colour;
       }
     }
-    drawn = true;
+    drawn_first = std::min(drawn_first, x + first);
+    drawn_last = std::max(drawn_last, x + last);
   }
-  if (drawn) touch(static_cast<int>(row0), static_cast<int>(row1));
+  if (drawn_last >= 0) touch(row0, row1, drawn_first, drawn_last);
   const int64_t advanced = int64_t{cp_x_} + int64_t{kGlyphSize} *
                                                 static_cast<int64_t>(count);
   cp_x_ = static_cast<int>(std::min<int64_t>(advanced, INT32_MAX));

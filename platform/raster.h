@@ -85,8 +85,15 @@ class Raster {
     return pixels_[row * kScreenColumns + column];
   }
   uint64_t generation() const { return generation_; }
-  // Rows touched since the last take_dirty_rows(), as [first, last]; first >
-  // last when nothing changed.
+  // What was touched since the last take: the rows first_row..last_row and
+  // within them at most the columns first_column..last_column (inclusive);
+  // first_row > last_row when nothing changed.
+  struct DirtyArea {
+    int first_row = kScreenRows, last_row = -1;
+    int first_column = kScreenColumns, last_column = -1;
+  };
+  DirtyArea take_dirty_area();
+  // The rows of the same, as [first, last].
   void take_dirty_rows(int* first, int* last);
 
  private:
@@ -103,7 +110,9 @@ class Raster {
             uint8_t colour);
   void segment(const Clip& clip, int64_t x1, int64_t y1, int64_t x2,
                int64_t y2);
-  void touch(int first_row, int last_row);
+  void touch(int64_t first_row, int64_t last_row, int64_t first_column,
+             int64_t last_column);
+  void touch_all() { touch(0, kScreenRows - 1, 0, kScreenColumns - 1); }
   // Screen memory holds 4-bit indices; masking keeps XOR results inside
   // the palette whatever a caller passes.
   static uint8_t colour_index(int colour) {
@@ -123,7 +132,7 @@ class Raster {
   WriteMode write_mode_ = WriteMode::kCopy;
   int cp_x_ = 0, cp_y_ = 0;
   uint64_t generation_ = 0;
-  int dirty_first_ = kScreenRows, dirty_last_ = -1;
+  DirtyArea dirty_;
 };
 
 }  // namespace platform

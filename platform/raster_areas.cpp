@@ -326,7 +326,7 @@ void Raster::restore_area(int left, int top, const void* buffer,
                 low_last - low_first + 1, false, mode);
     }
   }
-  touch(static_cast<int>(r0), static_cast<int>(r1));
+  touch(r0, r1, c0, c1);
 }
 
 }  // namespace platform

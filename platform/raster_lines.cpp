@@ -112,14 +112,17 @@ void Raster::segment(const Clip& clip, int64_t x1, int64_t y1, int64_t x2,
       const int64_t a_end = a1 + s_major * i1;
       const int64_t row_first = x_major ? b : a0;
       const int64_t row_last = x_major ? b_end : a_end;
-      touch(static_cast<int>(std::min(row_first, row_last)),
-            static_cast<int>(std::max(row_first, row_last)));
+      const int64_t column_first = x_major ? a0 : b;
+      const int64_t column_last = x_major ? a_end : b_end;
+      touch(std::min(row_first, row_last), std::max(row_first, row_last),
+            std::min(column_first, column_last),
+            std::max(column_first, column_last));
       return;
     }
   }
 
-  // Rows change monotonically along a line: the first and last pixel drawn
-  // bound them.
+  // Rows and columns change monotonically along a line: the first and last
+  // pixel drawn bound them.
   int64_t first_at = -1, last_at = -1;
   for (int64_t i = i0; i <= i1; ++i) {
     if (b >= minor_lo && b <= minor_hi) {
@@ -141,9 +144,9 @@ void Raster::segment(const Clip& clip, int64_t x1, int64_t y1, int64_t x2,
     }
   }
   if (first_at >= 0) {
-    const auto r0 = static_cast<int>(first_at / kScreenColumns);
-    const auto r1 = static_cast<int>(last_at / kScreenColumns);
-    touch(std::min(r0, r1), std::max(r0, r1));
+    const int64_t r0 = first_at / kScreenColumns, c0 = first_at % kScreenColumns;
+    const int64_t r1 = last_at / kScreenColumns, c1 = last_at % kScreenColumns;
+    touch(std::min(r0, r1), std::max(r0, r1), std::min(c0, c1), std::max(c0, c1));
   }
 }
 

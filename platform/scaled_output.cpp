@@ -1,6 +1,7 @@
-// Widening writes each pixel scale times with the scale known to the
-// compiler for the usual factors; the other output rows of a picture row
-// are byte copies of its first, already in the host's own pixel format.
+// Each changed picture row is widened once, into a row buffer that stays in
+// the processor's cache, and copied from there to each of the output rows
+// it covers: widening straight into a large output would fetch every line
+// of it from memory first. Only the changed columns are widened and copied.
 #include "platform/scaled_output.h"
 
 #include <algorithm>
@@ -9,34 +10,59 @@
 namespace platform {
 namespace {
 
+// Four pixels a step for the usual factors: each output group of four is
+// one shuffle of the four input pixels.
+typedef uint32_t Pixels4 __attribute__((vector_size(16)));
+
+Pixels4 load4(const uint32_t* in) {
+  Pixels4 v;
+  std::memcpy(&v, in, sizeof v);
+  return v;
+}
+
+void store4(uint32_t* out, Pixels4 v) { std::memcpy(out, &v, sizeof v); }
+
 template <int kScale>
-void widen_by(const uint32_t* in, uint32_t* out) {
-  for (int column = 0; column < kScreenColumns; ++column) {
-    const uint32_t pixel = in[column];
-    for (int k = 0; k < kScale; ++k) out[column * kScale + k] = pixel;
+void widen_by(const uint32_t* in, int count, uint32_t* out) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4, in += 4, out += 4 * kScale) {
+    const Pixels4 v = load4(in);
+    if constexpr (kScale == 2) {
+      store4(out, __builtin_shufflevector(v, v, 0, 0, 1, 1));
+      store4(out + 4, __builtin_shufflevector(v, v, 2, 2, 3, 3));
+    } else if constexpr (kScale == 3) {
+      store4(out, __builtin_shufflevector(v, v, 0, 0, 0, 1));
+      store4(out + 4, __builtin_shufflevector(v, v, 1, 1, 2, 2));
+      store4(out + 8, __builtin_shufflevector(v, v, 2, 3, 3, 3));
+    } else {
+      static_assert(kScale == 4);
+      store4(out, __builtin_shufflevector(v, v, 0, 0, 0, 0));
+      store4(out + 4, __builtin_shufflevector(v, v, 1, 1, 1, 1));
+      store4(out + 8, __builtin_shufflevector(v, v, 2, 2, 2, 2));
+      store4(out + 12, __builtin_shufflevector(v, v, 3, 3, 3, 3));
+    }
   }
+  for (; i < count; ++i, ++in, out += kScale) std::fill_n(out, kScale, *in);
 }
 
 }  // namespace
 
-void widen_row(const uint32_t* in, int scale, uint32_t* out) {
+void widen_pixels(const uint32_t* in, int count, int scale, uint32_t* out) {
   switch (scale) {
     case 1:
-      std::memcpy(out, in, kScreenColumns * sizeof(uint32_t));
+      std::memcpy(out, in, static_cast<size_t>(count) * sizeof(uint32_t));
       return;
     case 2:
-      widen_by<2>(in, out);
+      widen_by<2>(in, count, out);
       return;
     case 3:
-      widen_by<3>(in, out);
+      widen_by<3>(in, count, out);
       return;
     case 4:
-      widen_by<4>(in, out);
+      widen_by<4>(in, count, out);
       return;
     default:
-      for (int column = 0; column < kScreenColumns; ++column) {
-        std::fill_n(out + column * scale, scale, in[column]);
-      }
+      for (int i = 0; i < count; ++i) std::fill_n(out + i * scale, scale, in[i]);
   }
 }
 
@@ -45,47 +71,42 @@ int ScaledOutput::write(const uint32_t* picture, const PresentedRows& rows,
                         OutputRect rects[PresentedRows::kMaxBands],
                         PixelConverter convert, void* context) {
   const int scale = fit.scale;
-  const int left = std::max(fit.x, 0);
-  const int right = std::min(fit.x + kScreenColumns * scale, out.width);
-  if (left >= right) return 0;
-  const int count = right - left;
-  const size_t row_bytes = static_cast<size_t>(count) * out.bytes_per_pixel;
-  // The whole widened row fits: it is widened straight into the output.
-  const bool direct = convert == nullptr && left == fit.x &&
-                      right == fit.x + kScreenColumns * scale;
-  if (!direct && scale > 1) wide_.resize(static_cast<size_t>(kScreenColumns) * scale);
-
+  wide_.resize(static_cast<size_t>(kScreenColumns) * scale);
+  std::vector<uint8_t>& converted = converted_;
   int rect_count = 0;
   for (int b = 0; b < rows.count; ++b) {
-    const int top = std::max(fit.y + rows.bands[b].first * scale, 0);
-    const int bottom = std::min(fit.y + (rows.bands[b].last + 1) * scale, out.height);
-    const uint8_t* first_of_row = nullptr;  // the output row to copy
+    const RowBand& band = rows.bands[b];
+    // The band's output columns, cut to the output.
+    const int left = std::max(fit.x + band.first_column * scale, 0);
+    const int right = std::min(fit.x + (band.last_column + 1) * scale, out.width);
+    const int top = std::max(fit.y + band.first * scale, 0);
+    const int bottom = std::min(fit.y + (band.last + 1) * scale, out.height);
+    if (left >= right || top >= bottom) continue;
+    const int count = right - left;
+    const size_t row_bytes = static_cast<size_t>(count) * out.bytes_per_pixel;
+    // Picture columns first..last give output columns left..right - 1.
+    const int first = (left - fit.x) / scale;
+    const int last = (right - 1 - fit.x) / scale;
+    const int skip = left - (fit.x + first * scale);
+    const uint8_t* row_pixels = nullptr;  // the current picture row, widened
     for (int y = top; y < bottom; ++y) {
+      if ((y - fit.y) % scale == 0 || y == top) {
+        const uint32_t* in = picture + ((y - fit.y) / scale) * kScreenColumns + first;
+        widen_pixels(in, last - first + 1, scale, wide_.data());
+        const uint32_t* from = wide_.data() + skip;
+        if (convert != nullptr) {
+          converted.resize(row_bytes);
+          convert(from, count, converted.data(), context);
+          row_pixels = converted.data();
+        } else {
+          row_pixels = reinterpret_cast<const uint8_t*>(from);
+        }
+      }
       uint8_t* out_row = out.pixels + static_cast<ptrdiff_t>(y) * out.pitch +
                          static_cast<ptrdiff_t>(left) * out.bytes_per_pixel;
-      if ((y - fit.y) % scale != 0 && y != top) {
-        std::memcpy(out_row, first_of_row, row_bytes);
-        continue;
-      }
-      const uint32_t* in = picture + ((y - fit.y) / scale) * kScreenColumns;
-      if (direct) {
-        widen_row(in, scale, reinterpret_cast<uint32_t*>(out_row));
-      } else {
-        const uint32_t* from = in;
-        if (scale > 1) {
-          widen_row(in, scale, wide_.data());
-          from = wide_.data();
-        }
-        from += left - fit.x;
-        if (convert != nullptr) {
-          convert(from, count, out_row, context);
-        } else {
-          std::memcpy(out_row, from, row_bytes);
-        }
-      }
-      first_of_row = out_row;
+      std::memcpy(out_row, row_pixels, row_bytes);
     }
-    if (top < bottom) rects[rect_count++] = {left, top, right - left, bottom - top};
+    rects[rect_count++] = {left, top, right - left, bottom - top};
   }
   return rect_count;
 }

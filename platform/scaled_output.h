@@ -1,6 +1,6 @@
 // The presented picture put into a host's output at a whole scale: only
-// the changed row bands, each picture row widened once and its copies made
-// from the first output row it gave.
+// the changed areas, each picture row widened (and converted to the
+// output's pixels) once and copied to every output row it covers.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +31,9 @@ using PixelConverter = void (*)(const uint32_t* in, int count, uint8_t* out,
 
 class ScaledOutput {
  public:
-  // Writes the rows of the 640 x 480 ARGB picture in rows.bands, placed and
-  // scaled by fit and cut to the output, into out. Without a converter the
-  // output takes the ARGB8888 pixels as they are. Fills rects with the
+  // Writes the areas of the 640 x 480 ARGB picture in rows.bands, placed
+  // and scaled by fit and cut to the output, into out. Without a converter
+  // the output takes the ARGB8888 pixels as they are. Fills rects with the
   // output area of each band that shows and returns how many.
   int write(const uint32_t* picture, const PresentedRows& rows,
             const PictureFit& fit, const OutputSurface& out,
@@ -41,10 +41,11 @@ class ScaledOutput {
             PixelConverter convert = nullptr, void* context = nullptr);
 
  private:
-  std::vector<uint32_t> wide_;  // one picture row at the output's scale
+  std::vector<uint32_t> wide_;      // one picture row at the output's scale
+  std::vector<uint8_t> converted_;  // the same in the output's pixels
 };
 
-// One picture row of 640 pixels, each repeated scale times, into out.
-void widen_row(const uint32_t* in, int scale, uint32_t* out);
+// count pixels, each repeated scale times, into out.
+void widen_pixels(const uint32_t* in, int count, int scale, uint32_t* out);
 
 }  // namespace platform

@@ -55,6 +55,8 @@ TEST_F(PresentationTest, ChangedRowsAndThePointersRowsAreShownAgain) {
   rows = presentation_.update(screen_, hidden);
   EXPECT_FALSE(rows.whole);
   EXPECT_EQ(Bands(rows), (std::vector<Band>{{40, 40}}));
+  EXPECT_EQ(rows.bands[0].first_column, 3);  // only what was drawn
+  EXPECT_EQ(rows.bands[0].last_column, 3);
   EXPECT_EQ(Shown(3, 40), Argb(platform::kDefaultPalette[14]));
 
   // Shown at (100, 200), then moved to (10, 470): the arrow's rows where
@@ -71,6 +73,8 @@ TEST_F(PresentationTest, ChangedRowsAndThePointersRowsAreShownAgain) {
   rows = presentation_.update(screen_, moved);
   EXPECT_EQ(Bands(rows), (std::vector<Band>{{200, 200 + platform::kPointerHeight - 1},
                                             {470, kScreenRows - 1}}));
+  EXPECT_EQ(rows.bands[1].first_column, 10);
+  EXPECT_EQ(rows.bands[1].last_column, 10 + platform::kPointerWidth - 1);
   EXPECT_EQ(Shown(101, 203), Argb(platform::kDefaultPalette[0]));
   EXPECT_EQ(Shown(10, 470), 0xFF000000u);
 
@@ -83,6 +87,63 @@ TEST_F(PresentationTest, ChangedRowsAndThePointersRowsAreShownAgain) {
   presentation_.invalidate();
   EXPECT_TRUE(presentation_.changed(screen_, moved));
   EXPECT_TRUE(presentation_.update(screen_, moved).whole);
+}
+
+// Whatever is drawn, converting only what the raster says changed gives
+// the same picture as converting the whole screen, the pointer over it.
+TEST_F(PresentationTest, ChangedAreasAloneKeepThePictureExact) {
+  platform::FrameColours colours;
+  platform::make_frame_colours(platform::kDefaultPalette, &colours);
+  std::vector<uint32_t> whole(kScreenColumns * kScreenRows);
+  uint32_t seed = 12345;
+  auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(below));
+  };
+  std::vector<uint8_t> area(70000);
+  PointerLook pointer{true, 320, 240};
+  presentation_.update(screen_, pointer);
+  for (int step = 0; step < 400; ++step) {
+    screen_.set_viewport(0, 0, 639, 479, true);
+    screen_.set_colour(next(16));
+    screen_.set_fill_colour(next(16));
+    screen_.set_write_mode(next(3) == 0 ? platform::WriteMode::kXor
+                                        : platform::WriteMode::kCopy);
+    screen_.set_line_style(next(2) == 0 ? platform::LineStyle::kDotted
+                                        : platform::LineStyle::kSolid);
+    const int x1 = next(800) - 80, y1 = next(600) - 60;
+    const int x2 = next(800) - 80, y2 = next(600) - 60;
+    switch (next(7)) {
+      case 0: screen_.line(x1, y1, x2, y2); break;
+      case 1: screen_.outline_rect(x1, y1, x2, y2); break;
+      case 2: screen_.fill_rect(x1, y1, x1 + next(90), y1 + next(90)); break;
+      case 3: screen_.fill_disc(x1, y1, next(40)); break;
+      case 4: screen_.plot(x1, y1, next(16)); break;
+      case 5: screen_.move_to(x1, y1); screen_.write_text("Veltrin 1+2"); break;
+      case 6: {
+        const int w = next(120), h = next(120);
+        if (screen_.save_area(x1, y1, x1 + w, y1 + h, area.data(), area.size())) {
+          screen_.restore_area(x2, y2, area.data(),
+                               next(2) == 0 ? platform::WriteMode::kXor
+                                            : platform::WriteMode::kCopy);
+        }
+        break;
+      }
+    }
+    if (next(4) == 0) {
+      pointer = PointerLook{next(5) != 0, static_cast<int16_t>(next(kScreenColumns)),
+                            static_cast<int16_t>(next(kScreenRows))};
+      if (!pointer.shown) pointer = PointerLook{};
+    }
+    presentation_.update(screen_, pointer);
+    platform::convert_rows(screen_.pixels(), colours, whole.data(), 0, kScreenRows - 1);
+    if (pointer.shown) platform::draw_pointer(whole.data(), pointer.column, pointer.row);
+    const int differ = std::mismatch(whole.begin(), whole.end(), presentation_.pixels()).first -
+                       whole.begin();
+    ASSERT_EQ(differ, kScreenColumns * kScreenRows)
+        << "step " << step << ": first difference at (" << differ % kScreenColumns << ", "
+        << differ / kScreenColumns << ")";
+  }
 }
 
 TEST(PointerLook, ShownOnlyAtLevelZero) {
@@ -127,9 +188,9 @@ TEST(ScaledOutput, BandsArePlacedScaledCutAndConverted) {
   };
   PresentedRows rows;
   rows.count = 3;
-  rows.bands[0] = {0, 10};
-  rows.bands[1] = {200, 218};
-  rows.bands[2] = {479, 479};
+  rows.bands[0] = {0, 10, 0, kScreenColumns - 1};
+  rows.bands[1] = {200, 218, 0, kScreenColumns - 1};
+  rows.bands[2] = {479, 479, 0, kScreenColumns - 1};
   for (const Case& c : cases) {
     const platform::PictureFit fit = platform::fit_picture(c.width, c.height);
     std::vector<uint32_t> pixels(static_cast<size_t>(c.width) * c.height, kUntouched);
@@ -225,6 +286,55 @@ TEST(IndexedPresentationTest, SameRowsAndPixelsAsTheConvertedPicture) {
     }
   }
   EXPECT_EQ(screen.pixel(636, 474), 0);  // the pointer never enters the screen
+}
+
+// Only a band's columns are written, however they meet the scale and the
+// output's edges; widening gives each pixel scale times at every count.
+TEST(ScaledOutput, OnlyTheBandsColumnsAreWritten) {
+  const std::vector<uint32_t> picture = Picture();
+  struct Case {
+    int width, height, first_column, last_column;
+  } cases[] = {
+      {1920, 1440, 3, 3},   {1920, 1440, 101, 217}, {2000, 1500, 0, 5},
+      {2000, 1500, 630, 639}, {600, 470, 0, 30},    {600, 470, 625, 639},
+      {3200, 2400, 7, 12},
+  };
+  for (const Case& c : cases) {
+    const platform::PictureFit fit = platform::fit_picture(c.width, c.height);
+    std::vector<uint32_t> pixels(static_cast<size_t>(c.width) * c.height, kUntouched);
+    platform::OutputSurface out{reinterpret_cast<uint8_t*>(pixels.data()), c.width,
+                                c.height, c.width * 4, 4};
+    PresentedRows rows;
+    rows.count = 1;
+    rows.bands[0] = {100, 130, c.first_column, c.last_column};
+    platform::OutputRect rects[PresentedRows::kMaxBands];
+    platform::ScaledOutput scaler;
+    scaler.write(picture.data(), rows, fit, out, rects);
+    int wrong = 0;
+    for (int y = 0; y < c.height && wrong < 3; ++y) {
+      for (int x = 0; x < c.width && wrong < 3; ++x) {
+        const int column = (x - fit.x) / fit.scale, row = (y - fit.y) / fit.scale;
+        const bool in = x >= fit.x && y >= fit.y && row >= 100 && row <= 130 &&
+                        column >= c.first_column && column <= c.last_column;
+        const uint32_t want = in ? picture[row * kScreenColumns + column] : kUntouched;
+        if (pixels[static_cast<size_t>(y) * c.width + x] != want) {
+          ADD_FAILURE() << c.width << " columns " << c.first_column << ".." << c.last_column
+                        << ": (" << x << ", " << y << ")";
+          ++wrong;
+        }
+      }
+    }
+  }
+  for (int scale = 1; scale <= 5; ++scale) {
+    for (int count = 0; count <= 9; ++count) {
+      std::vector<uint32_t> wide(static_cast<size_t>(count) * scale + 1, kUntouched);
+      platform::widen_pixels(picture.data() + 5, count, scale, wide.data());
+      for (int i = 0; i < count * scale; ++i) {
+        ASSERT_EQ(wide[i], picture[5 + i / scale]) << scale << " " << count << " " << i;
+      }
+      EXPECT_EQ(wide.back(), kUntouched) << scale << " " << count;
+    }
+  }
 }
 
 }  // namespace

@@ -89,12 +89,17 @@ bool SdlBackend::start_video() {
   }
   video_ = true;
   host_.set_wake(wake_sdl, nullptr);
+  SDL_AddEventWatch(event_added, this);
+  watching_events_ = true;
+  events_pending_.store(true);
   return true;
 }
 
 void SdlBackend::stop_video() {
   if (!video_) return;
   host_.set_wake(nullptr, nullptr);
+  if (watching_events_) SDL_DelEventWatch(event_added, this);
+  watching_events_ = false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   video_ = false;
 }
@@ -150,6 +155,7 @@ bool SdlBackend::open_display() {
   due_ns_ = 0;
   idle_polls_ = 0;
   next_pump_ns_ = 0;
+  clock_moved();
   return true;
 }
 

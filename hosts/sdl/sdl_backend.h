@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -84,12 +85,14 @@ class SdlBackend : public Backend {
   // sdl_events.cpp
   void poll();
   void take_events();
+  static int event_added(void* backend, SDL_Event* event);
   void apply(const SDL_Event& event);
   void key_down(const SDL_KeyboardEvent& event);
   void text_typed(const char* utf8);
   void push_keys(const uint8_t* bytes, size_t count);
   void set_position(int x, int y);
   void rest(int64_t now);
+  int64_t poll_clock();
   // sdl_present.cpp
   PointerLook current_pointer() const;
   bool picture_changed() const;
@@ -113,6 +116,13 @@ class SdlBackend : public Backend {
   int64_t due_ns_ = 0;
   uint64_t presents_ = 0;
 
+  // Whether SDL's queue may hold an event the polls have not taken: set
+  // by an event watch whenever one is added (from any thread), and when
+  // held mouse events are let go. Looking at the queue takes its lock, and
+  // most polls find it empty.
+  std::atomic<bool> events_pending_{true};
+  bool watching_events_ = false;
+
   // Mouse: the device state, and whether a button change is waiting to be
   // read (later mouse events queue behind it, so no click is lost).
   MouseReading mouse_ = kMouseAtReset;
@@ -123,6 +133,14 @@ class SdlBackend : public Backend {
   // the program's (not when the press has a PC form of its own).
   KeyQueue keys_;
   bool text_wanted_ = true;
+
+  // The monotonic clock as the polls see it: read afresh after anything
+  // that waited or changed (a rest, a retrace wait, a presentation, an
+  // event), else once every kClockPolls polls, which pass in microseconds.
+  static constexpr int kClockPolls = 16;
+  int64_t poll_now_ = 0;
+  int clock_polls_ = 0;
+  void clock_moved() { clock_polls_ = 0; }
 
   // Idle rest.
   uint64_t idle_polls_ = 0;

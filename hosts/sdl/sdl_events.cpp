@@ -38,7 +38,10 @@ static_assert(kPollMode == kPollRests || kPollMode == kPollNeverBlocks ||
 
 MouseReading SdlBackend::read_mouse() {
   poll();
-  hold_ = false;  // the waiting button change has now been seen
+  if (hold_) {
+    hold_ = false;  // the waiting button change has now been seen
+    events_pending_.store(true);  // the mouse events held behind it
+  }
   read_by_program_ = mouse_;
   unread_polls_ = 0;
   trace::mouse_read(mouse_, gfx().generation());
@@ -58,11 +61,18 @@ uint8_t SdlBackend::read_key_byte() {
   return byte;
 }
 
+int64_t SdlBackend::poll_clock() {
+  if (clock_polls_ == 0) poll_now_ = PosixHost::monotonic_ns();
+  if (++clock_polls_ == kClockPolls) clock_polls_ = 0;
+  return poll_now_;
+}
+
 void SdlBackend::poll() {
   if (window_ == nullptr) return;
-  int64_t now = PosixHost::monotonic_ns();
+  const int64_t now = poll_clock();
   if (now >= next_pump_ns_) {
     SDL_PumpEvents();
+    events_pending_.store(true);
     next_pump_ns_ = now + kPumpIntervalNs;
     const int64_t second = PosixHost::wall_time().seconds;
     if (second != last_second_) {
@@ -89,7 +99,9 @@ void SdlBackend::poll() {
   if constexpr (kPollMode == kPollWaits1Ms) {
     if (keys_.empty() && !end_requested()) {
       SDL_WaitEventTimeout(nullptr, 1);
+      events_pending_.store(true);
       next_pump_ns_ = 0;
+      clock_moved();
     }
     return;
   }
@@ -101,7 +113,13 @@ void SdlBackend::poll() {
 void SdlBackend::take_events() {
   // Nobody reads the mouse while a dialogue waits for a key; after that
   // long a waiting button change no longer holds the mouse events back.
-  if (hold_ && ++hold_polls_ > kRestPolls) hold_ = false;
+  if (hold_ && ++hold_polls_ > kRestPolls) {
+    hold_ = false;
+    events_pending_.store(true);
+  }
+  // Cleared before looking, so an event added meanwhile is looked for at
+  // the next poll.
+  if (!events_pending_.exchange(false)) return;
   SDL_Event event;
   for (;;) {
     int taken;
@@ -116,10 +134,19 @@ void SdlBackend::take_events() {
                                SDL_LASTEVENT);
       }
     }
-    if (taken <= 0) return;
+    if (taken <= 0) {
+      // Held mouse events stay in the queue until they are let go.
+      return;
+    }
     apply(event);
+    clock_moved();
     if (window_ == nullptr) return;
   }
+}
+
+int SdlBackend::event_added(void* backend, SDL_Event* /*event*/) {
+  static_cast<SdlBackend*>(backend)->events_pending_.store(true);
+  return 0;
 }
 
 void SdlBackend::apply(const SDL_Event& event) {
@@ -233,8 +260,10 @@ void SdlBackend::rest(int64_t now) {
   if (picture_changed()) wake = std::min(wake, due_ns_);
   int64_t ms = (wake - now + 999999) / 1000000;
   SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<int64_t>(ms, 1, 1000)));
+  events_pending_.store(true);
   idle_polls_ = 0;
   next_pump_ns_ = 0;
+  clock_moved();
   ++rests_;
 }
 
