@@ -2,8 +2,9 @@
 # Idle CPU: the desktop with its Clock open and ticking, untouched for a
 # while, beside two builds of it that differ only in the poll (one never
 # blocks, one waits up to 1 ms when idle). All three run at once in one X
-# server, so the same machine noise falls on each.
-# Usage: bench/idle_cpu.sh [BUILD_DIR [SECONDS [OUTDIR]]]
+# server, so the same machine noise falls on each. Other builds of the
+# program given after the options (an older one, say) run beside them.
+# Usage: bench/idle_cpu.sh [BUILD_DIR [SECONDS [OUTDIR [PROGRAM...]]]]
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
@@ -11,11 +12,16 @@ source bench/lib.sh
 bench_build_dir "${1:-build}"
 seconds=${2:-30}
 out=${3:-$BUILD/bench-output/idle}
+shift $(($# < 3 ? $# : 3))
 mkdir -p "$out"
 
-programs=(veltrin bench/veltrin_poll_spin bench/veltrin_poll_wait1ms)
+programs=("$BUILD/veltrin" "$BUILD/bench/veltrin_poll_spin" "$BUILD/bench/veltrin_poll_wait1ms")
 labels=("veltrin (rests until input or the next second)"
   "poll never blocks" "poll waits up to 1 ms")
+for extra in "$@"; do
+  programs+=("$extra")
+  labels+=("$extra")
+done
 
 pids=()
 cleanup() {
@@ -25,10 +31,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Three windows side by side at scale 1.
-start_x 1960 520
+# The windows side by side at scale 1.
+start_x $((650 * ${#programs[@]} + 10)) 520
 for i in "${!programs[@]}"; do
-  "$BUILD/${programs[$i]}" >/dev/null 2>"$out/$i.stderr" &
+  "${programs[$i]}" >/dev/null 2>"$out/$i.stderr" &
   pids+=($!)
   wid=$(window_of "${pids[$i]}")
   xdotool windowmove "$wid" $((i * 650)) 0
@@ -37,7 +43,7 @@ for i in "${!programs[@]}"; do
   click_device "$wid" 540 455 1
 done
 # The pointer rests outside every window.
-xdotool mousemove 1955 515
+xdotool mousemove $((650 * ${#programs[@]} + 5)) 515
 sleep 2
 
 declare -a before
@@ -57,4 +63,4 @@ for i in "${!pids[@]}"; do
     'BEGIN { printf "  %-50s %8.3f %%\n", l, 100 * d / t }'
 done
 awk -v d=$((x_after - x_before)) -v t="$elapsed_ns" \
-  'BEGIN { printf "  %-50s %8.3f %%\n", "(the X server, for all three)", 100 * d / t }'
+  'BEGIN { printf "  %-50s %8.3f %%\n", "(the X server, for all of them)", 100 * d / t }'

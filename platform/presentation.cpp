@@ -12,26 +12,35 @@ namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 
-// The area drawn since the last update, cut to the screen; all of it when
-// whole. No rows when nothing was drawn.
-Raster::DirtyArea take_area(Raster& screen, bool whole) {
-  Raster::DirtyArea area = screen.take_dirty_area();
-  if (whole) area = Raster::DirtyArea{0, kScreenRows - 1, 0, kScreenColumns - 1};
-  area.first_row = std::max(area.first_row, 0);
-  area.last_row = std::min(area.last_row, kScreenRows - 1);
-  area.first_column = std::max(area.first_column, 0);
-  area.last_column = std::min(area.last_column, kScreenColumns - 1);
-  if (area.first_column > area.last_column) area.last_row = -1;
-  return area;
+// The areas drawn since the last update, cut to the screen; all of it when
+// whole. Returns how many.
+int take_areas(Raster& screen, bool whole, Raster::DirtyArea areas[Raster::kDirtyAreas]) {
+  int count = screen.take_dirty_areas(areas);
+  if (whole) {
+    areas[0] = Raster::DirtyArea{0, kScreenRows - 1, 0, kScreenColumns - 1};
+    count = 1;
+  }
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    Raster::DirtyArea area = areas[i];
+    area.first_row = std::max(area.first_row, 0);
+    area.last_row = std::min(area.last_row, kScreenRows - 1);
+    area.first_column = std::max(area.first_column, 0);
+    area.last_column = std::min(area.last_column, kScreenColumns - 1);
+    if (area.first_row <= area.last_row && area.first_column <= area.last_column) {
+      areas[kept++] = area;
+    }
+  }
+  return kept;
 }
 
-// The bands of one update: the area drawn since the last, and where the
+// The bands of one update: the areas drawn since the last, and where the
 // pointer was and is when it moved.
-void find_bands(const Raster::DirtyArea& area, const PointerLook& before,
+void find_bands(const Raster::DirtyArea* areas, int count, const PointerLook& before,
                 const PointerLook& now, PresentedRows* rows) {
-  if (area.first_row <= area.last_row) {
-    rows->bands[rows->count++] = {area.first_row, area.last_row,
-                                  area.first_column, area.last_column};
+  for (int i = 0; i < count; ++i) {
+    rows->bands[rows->count++] = {areas[i].first_row, areas[i].last_row,
+                                  areas[i].first_column, areas[i].last_column};
   }
   if (!rows->whole && now != before) {
     for (const PointerLook& p : {before, now}) {
@@ -88,14 +97,17 @@ PresentedRows Presentation::update(Raster& screen, const PointerLook& pointer) {
     std::copy(screen.palette(), screen.palette() + kPaletteSize, palette_);
     rows.whole = true;
   }
-  const Raster::DirtyArea area = take_area(screen, rows.whole);
+  Raster::DirtyArea areas[Raster::kDirtyAreas];
+  const int count = take_areas(screen, rows.whole, areas);
   if (rows.whole) make_frame_colours(palette_, &colours_);
-  convert_area(screen.pixels(), colours_, frame_.data(), area.first_row,
-               area.last_row, area.first_column, area.last_column);
+  for (int i = 0; i < count; ++i) {
+    convert_area(screen.pixels(), colours_, frame_.data(), areas[i].first_row,
+                 areas[i].last_row, areas[i].first_column, areas[i].last_column);
+  }
   valid_ = true;
 
-  // Areas to show again: the changed one, and where the pointer was and is.
-  find_bands(area, pointer_, pointer, &rows);
+  // Areas to show again: the changed ones, and where the pointer was and is.
+  find_bands(areas, count, pointer_, pointer, &rows);
   copy_bands(rows, frame_.data(), presented_.data());
   if (pointer.shown) draw_pointer(presented_.data(), pointer.column, pointer.row);
 
@@ -119,8 +131,9 @@ PresentedRows IndexedPresentation::update(Raster& screen, const PointerLook& poi
     std::copy(screen.palette(), screen.palette() + kPaletteSize, palette_);
     rows.whole = true;
   }
-  const Raster::DirtyArea area = take_area(screen, rows.whole);
-  find_bands(area, pointer_, pointer, &rows);
+  Raster::DirtyArea areas[Raster::kDirtyAreas];
+  const int count = take_areas(screen, rows.whole, areas);
+  find_bands(areas, count, pointer_, pointer, &rows);
   // The bands hold every pixel the pointer left, so copying them takes it away.
   copy_bands(rows, screen.pixels(), indices_);
   if (pointer.shown) {

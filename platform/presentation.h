@@ -32,11 +32,11 @@ struct RowBand {
   int last_column = kScreenColumns - 1;
 };
 
-// What one presentation changed: the area drawn since the last one, and
+// What one presentation changed: the areas drawn since the last one, and
 // where the pointer was and is when it moved. `whole`: every row, and the
 // host's area round the picture as well, is to be shown again.
 struct PresentedRows {
-  static constexpr int kMaxBands = 3;
+  static constexpr int kMaxBands = Raster::kDirtyAreas + 2;
   bool whole = false;
   int count = 0;
   RowBand bands[kMaxBands];

@@ -139,18 +139,63 @@ Raster::Clip Raster::clip_window() const {
   return c;
 }
 
+namespace {
+
+int64_t pixels_of(const Raster::DirtyArea& a) {
+  return int64_t{a.last_row - a.first_row + 1} * (a.last_column - a.first_column + 1);
+}
+
+Raster::DirtyArea union_of(const Raster::DirtyArea& a, const Raster::DirtyArea& b) {
+  return {std::min(a.first_row, b.first_row), std::max(a.last_row, b.last_row),
+          std::min(a.first_column, b.first_column),
+          std::max(a.last_column, b.last_column)};
+}
+
+// Two areas are kept as one when that adds little: a few rows or columns of
+// the screen are cheaper to present than another area is to handle.
+constexpr int64_t kMergeSlack = 2 * kScreenColumns;
+
+}  // namespace
+
 void Raster::touch(int64_t first_row, int64_t last_row, int64_t first_column,
                    int64_t last_column) {
   // Callers pass what they drew, already inside the screen.
-  dirty_.first_row = std::min(dirty_.first_row, static_cast<int>(first_row));
-  dirty_.last_row = std::max(dirty_.last_row, static_cast<int>(last_row));
-  dirty_.first_column = std::min(dirty_.first_column, static_cast<int>(first_column));
-  dirty_.last_column = std::max(dirty_.last_column, static_cast<int>(last_column));
+  DirtyArea area{static_cast<int>(first_row), static_cast<int>(last_row),
+                 static_cast<int>(first_column), static_cast<int>(last_column)};
+  // Into the area it joins most cheaply; a new one while there is room and
+  // none joins cheaply; and whenever areas merge, they may now join others.
+  for (;;) {
+    int best = -1;
+    int64_t best_growth = INT64_MAX;
+    for (int i = 0; i < dirty_count_; ++i) {
+      const int64_t growth = pixels_of(union_of(dirty_[i], area)) -
+                             pixels_of(dirty_[i]) - pixels_of(area);
+      if (growth < best_growth) {
+        best_growth = growth;
+        best = i;
+      }
+    }
+    if (best < 0 || (best_growth > kMergeSlack && dirty_count_ < kDirtyAreas)) {
+      dirty_[dirty_count_++] = area;
+      return;
+    }
+    area = union_of(dirty_[best], area);
+    dirty_[best] = dirty_[--dirty_count_];
+  }
+}
+
+int Raster::take_dirty_areas(DirtyArea areas[kDirtyAreas]) {
+  const int count = dirty_count_;
+  std::copy(dirty_, dirty_ + count, areas);
+  dirty_count_ = 0;
+  return count;
 }
 
 Raster::DirtyArea Raster::take_dirty_area() {
-  const DirtyArea area = dirty_;
-  dirty_ = DirtyArea{};
+  DirtyArea areas[kDirtyAreas];
+  const int count = take_dirty_areas(areas);
+  DirtyArea area;
+  for (int i = 0; i < count; ++i) area = i == 0 ? areas[0] : union_of(area, areas[i]);
   return area;
 }
 

@@ -93,6 +93,11 @@ class Raster {
     int first_column = kScreenColumns, last_column = -1;
   };
   DirtyArea take_dirty_area();
+  // The same as up to kDirtyAreas separate areas, whose union holds every
+  // touched pixel (a dragged outline is four thin strips, not the box
+  // they bound); returns how many.
+  static constexpr int kDirtyAreas = 6;
+  int take_dirty_areas(DirtyArea areas[kDirtyAreas]);
   // The rows of the same, as [first, last].
   void take_dirty_rows(int* first, int* last);
 
@@ -132,7 +137,8 @@ class Raster {
   WriteMode write_mode_ = WriteMode::kCopy;
   int cp_x_ = 0, cp_y_ = 0;
   uint64_t generation_ = 0;
-  DirtyArea dirty_;
+  DirtyArea dirty_[kDirtyAreas];
+  int dirty_count_ = 0;
 };
 
 }  // namespace platform

@@ -146,6 +146,32 @@ TEST_F(PresentationTest, ChangedAreasAloneKeepThePictureExact) {
   }
 }
 
+// A dragged outline (drawn, then drawn again a little further on, in XOR)
+// is presented as thin strips along its sides, not the box they bound.
+TEST(RasterDirtyAreas, AnOutlineMovedIsItsSidesNotItsBox) {
+  platform::Raster screen;
+  platform::Raster::DirtyArea areas[platform::Raster::kDirtyAreas];
+  screen.take_dirty_areas(areas);  // the reset's whole screen
+  screen.set_write_mode(platform::WriteMode::kXor);
+  screen.set_line_style(platform::LineStyle::kDotted);
+  screen.outline_rect(100, 100, 300, 400);
+  screen.outline_rect(104, 103, 304, 403);
+  const int count = screen.take_dirty_areas(areas);
+  EXPECT_EQ(count, 4);
+  int64_t pixels = 0;
+  for (int i = 0; i < count; ++i) {
+    pixels += int64_t{areas[i].last_row - areas[i].first_row + 1} *
+              (areas[i].last_column - areas[i].first_column + 1);
+  }
+  EXPECT_LT(pixels, 205 * 304 / 10);  // a tenth of the box at most
+  // The single area still bounds them all.
+  screen.outline_rect(0, 0, 10, 10);
+  const platform::Raster::DirtyArea all = screen.take_dirty_area();
+  EXPECT_EQ(all.first_row, 0);
+  EXPECT_EQ(all.last_column, 10);
+  EXPECT_EQ(screen.take_dirty_areas(areas), 0);  // taken
+}
+
 TEST(PointerLook, ShownOnlyAtLevelZero) {
   const platform::MouseReading mouse{12, 34, 1};
   EXPECT_EQ(platform::pointer_look(mouse, 0), (PointerLook{true, 12, 34}));

@@ -155,7 +155,6 @@ bool SdlBackend::open_display() {
   due_ns_ = 0;
   idle_polls_ = 0;
   next_pump_ns_ = 0;
-  clock_moved();
   return true;
 }
 

@@ -92,7 +92,6 @@ class SdlBackend : public Backend {
   void push_keys(const uint8_t* bytes, size_t count);
   void set_position(int x, int y);
   void rest(int64_t now);
-  int64_t poll_clock();
   // sdl_present.cpp
   PointerLook current_pointer() const;
   bool picture_changed() const;
@@ -133,14 +132,6 @@ class SdlBackend : public Backend {
   // the program's (not when the press has a PC form of its own).
   KeyQueue keys_;
   bool text_wanted_ = true;
-
-  // The monotonic clock as the polls see it: read afresh after anything
-  // that waited or changed (a rest, a retrace wait, a presentation, an
-  // event), else once every kClockPolls polls, which pass in microseconds.
-  static constexpr int kClockPolls = 16;
-  int64_t poll_now_ = 0;
-  int clock_polls_ = 0;
-  void clock_moved() { clock_polls_ = 0; }
 
   // Idle rest.
   uint64_t idle_polls_ = 0;

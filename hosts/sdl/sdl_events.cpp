@@ -61,15 +61,9 @@ uint8_t SdlBackend::read_key_byte() {
   return byte;
 }
 
-int64_t SdlBackend::poll_clock() {
-  if (clock_polls_ == 0) poll_now_ = PosixHost::monotonic_ns();
-  if (++clock_polls_ == kClockPolls) clock_polls_ = 0;
-  return poll_now_;
-}
-
 void SdlBackend::poll() {
   if (window_ == nullptr) return;
-  const int64_t now = poll_clock();
+  const int64_t now = PosixHost::monotonic_ns();
   if (now >= next_pump_ns_) {
     SDL_PumpEvents();
     events_pending_.store(true);
@@ -101,7 +95,6 @@ void SdlBackend::poll() {
       SDL_WaitEventTimeout(nullptr, 1);
       events_pending_.store(true);
       next_pump_ns_ = 0;
-      clock_moved();
     }
     return;
   }
@@ -139,7 +132,6 @@ void SdlBackend::take_events() {
       return;
     }
     apply(event);
-    clock_moved();
     if (window_ == nullptr) return;
   }
 }
@@ -263,7 +255,6 @@ void SdlBackend::rest(int64_t now) {
   events_pending_.store(true);
   idle_polls_ = 0;
   next_pump_ns_ = 0;
-  clock_moved();
   ++rests_;
 }
 

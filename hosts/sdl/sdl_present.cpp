@@ -31,7 +31,6 @@ void SdlBackend::wait_retrace() {
   // is already due, the retrace is now: what is drawn next shows at once.
   int64_t now = PosixHost::monotonic_ns();
   if (now < due_ns_) PosixHost::sleep_until(due_ns_);
-  clock_moved();
 }
 
 PointerLook SdlBackend::current_pointer() const {
@@ -87,7 +86,6 @@ void SdlBackend::present() {
   }
 
   due_ns_ = PosixHost::monotonic_ns() + frame_period_ns_;
-  clock_moved();
   ++presents_;
   trace::presented(screen.generation(), frame_period_ns_);
 }
