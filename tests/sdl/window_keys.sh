@@ -7,11 +7,11 @@
 # gives a comma, the settings file at start (a table of files) and written
 # after a change, and full screen on a display too small for the window.
 # None of these keys may reach the desktop.
-# Usage: window_keys.sh VELTRIN VELTRIN_REPLAY OUTDIR
+# Usage: window_keys.sh VELTRIN VELTRIN_REPLAY SEND_WM_DELETE OUTDIR
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 VELTRIN VELTRIN_REPLAY OUTDIR" >&2
+if [ $# -ne 4 ]; then
+  echo "usage: $0 VELTRIN VELTRIN_REPLAY SEND_WM_DELETE OUTDIR" >&2
   exit 2
 fi
 if [ -z "${VELTRIN_KEYS_IN_XVFB:-}" ]; then
@@ -19,7 +19,7 @@ if [ -z "${VELTRIN_KEYS_IN_XVFB:-}" ]; then
     env VELTRIN_KEYS_IN_XVFB=1 bash "$0" "$@"
 fi
 
-veltrin=$1 replay=$2 out=$3
+veltrin=$1 replay=$2 send_wm_delete=$3 out=$4
 rm -rf "$out"
 mkdir -p "$out"
 export SDL_VIDEODRIVER=x11
@@ -300,7 +300,30 @@ unreadable|DIR|1280x960|veltrin: cannot read FILE: Is a directory; using the def
 TABLE
 rm -rf "$settings"
 
-# 4. An unwritable pictures folder: one line, and the desktop goes on.
+# 4. A paste longer than a paste may be: cut with a line saying so; the
+# desktop answers the mouse while it types, and closing the window ends it.
+start long
+click 580 25 1
+click 300 308 1
+head -c 5000 /dev/zero | tr '\0' 7 | xclip -selection clipboard
+keys ctrl+alt+v
+click 460 25 3  # Notepad opens meanwhile
+{
+  sed -n '1,/^run 1000$/p' "$out/session.replay" | grep -v '^text '
+  head -c 4096 /dev/zero | tr '\0' 7 | fold -w 64 | sed 's/^/text /'
+  echo 'run 1000'
+  printf 'pointer 460 25\nrun 100\npointer 460 25 right\nrun 100\npointer 460 25\nrun 100\nshot long\n'
+} >"$out/long.replay"
+timeout 60 "$replay" "$out/long.replay" "$out/replay-long" >/dev/null || fail "long paste: veltrin-replay failed"
+window_is long "$out/replay-long/long.png" '460,455 471,473'
+"$send_wm_delete" "$wid"
+timeout 20 tail --pid="$pid" -f /dev/null || fail "long paste: closing did not end it"
+wait "$pid" || fail "long paste: exit status $?"
+grep -qx 'veltrin: pasting 4096 keys; cut at 4096 keys, 904 more left out' "$out/long.stderr" ||
+  fail "long paste: stderr was $(cat "$out/long.stderr")"
+grep -q 'Veltrin was aborted' "$out/long.stdout" || fail "long paste: not ended by the close"
+
+# 5. An unwritable pictures folder: one line, and the desktop goes on.
 printf x >"$out/not-a-folder"
 XDG_PICTURES_DIR="$out/not-a-folder/pictures" start unwritable
 keys Print
@@ -311,7 +334,7 @@ grep -qx "veltrin: screenshot not saved: cannot write $out/not-a-folder/pictures
   "$out/unwritable.stderr" || fail "unwritable: stderr was $(cat "$out/unwritable.stderr")"
 grep -q 'Veltrin finished, bye-bye.' "$out/unwritable.stdout" || fail "unwritable: the desktop did not go on"
 
-# 5. Full screen from the settings file, and Alt+Enter out of it written
+# 6. Full screen from the settings file, and Alt+Enter out of it written
 # back (full screen needs a window manager).
 start_wm
 printf 'fullscreen = yes\n' >"$settings"
@@ -335,12 +358,12 @@ stop full
   fail "full: settings after Alt+Enter: $(cat "$settings")"
 kill "$wm"
 
-# 6. Displays too small for the window: 800 x 480 (too small whatever the
+# 7. Displays too small for the window: 800 x 480 (too small whatever the
 # frame), and 800 x 495 (too small once the frame is known).
 for display in 800x480 800x495; do
   status=0
   xvfb-run -a -s "-screen 0 ${display}x24" env VELTRIN_KEYS_SMALL="$display" \
-    bash "$0" "$veltrin" "$replay" "$out/small-$display" || status=$?
+    bash "$0" "$veltrin" "$replay" "$send_wm_delete" "$out/small-$display" || status=$?
   [ "$status" -eq 0 ] || fail "small display $display: $status check(s) failed (see $out/small-$display)"
 done
 
