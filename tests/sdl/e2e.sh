@@ -24,7 +24,7 @@ export SDL_VIDEODRIVER=x11
 # The window's kept settings and screenshots stay in the output folder.
 export XDG_CONFIG_HOME="$out/config" XDG_PICTURES_DIR="$out/pictures"
 # In a sanitizer build, leaks of the system libraries SDL loads are theirs.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 failures=0
 fail() {

@@ -23,7 +23,7 @@ mkdir -p "$out"
 export SDL_VIDEODRIVER=x11
 # The window's kept settings and screenshots stay in the output folder.
 export XDG_CONFIG_HOME="$out/config" XDG_PICTURES_DIR="$out/pictures"
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 failures=0
 fail() {

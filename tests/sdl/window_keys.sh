@@ -23,7 +23,7 @@ veltrin=$1 replay=$2 send_wm_delete=$3 out=$4
 rm -rf "$out"
 mkdir -p "$out"
 export SDL_VIDEODRIVER=x11
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # Everything the program reads or writes stays in the output folder.
 export HOME="$out/home" XDG_CONFIG_HOME="$out/config" XDG_PICTURES_DIR="$out/pictures"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_PICTURES_DIR"
