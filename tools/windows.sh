@@ -15,7 +15,11 @@ if [ "${1:-}" = "--wine-harness" ]; then
   export WINEPREFIX=$PWD/build-win/wine WINEDLLOVERRIDES="mscoree=;mshtml=" WINEDEBUG=-all
   # One persistent server for the whole run: one that ends a moment after
   # its last program can be ending just as the next test starts.
-  wineserver -p >/dev/null 2>&1 </dev/null
+  mkdir -p "$WINEPREFIX"
+  wineserver -p >/dev/null 2>&1 </dev/null || {
+    echo "windows.sh: wine's server does not start" >&2
+    exit 1
+  }
   wineboot -i >/dev/null 2>&1 </dev/null
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
   status=0
