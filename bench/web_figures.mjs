@@ -15,7 +15,7 @@ const MOTION_SECONDS = Number(process.env.VELTRIN_BENCH_MOTION_SECONDS || 5);
 
 // The least page that shows a 640 x 480 canvas frame: one putImageData, and
 // (for the motion figures) one more at every pointer move, as a page that
-// simply redraws on input would.
+// simply redraws on input would; with ?tick one more every second.
 const MINIMAL = `<!doctype html><html><head><meta charset="utf-8"><title>minimal</title>
 <link rel="icon" href="data:,"><style>body{margin:0;background:#1e1e1e}
 canvas{width:1280px;height:960px;image-rendering:pixelated}</style></head><body>
@@ -25,6 +25,10 @@ const frame = new ImageData(640, 480);
 for (let i = 0; i < frame.data.length; i += 4) { frame.data[i + 2] = 170; frame.data[i + 3] = 255; }
 c.putImageData(frame, 0, 0);
 window.firstFrame = performance.now();
+// ?tick: a new frame every second, as a clock that draws once a second.
+if (location.search === "?tick") {
+  setInterval(() => { frame.data[0] ^= 255; c.putImageData(frame, 0, 0); }, 1000);
+}
 document.getElementById("c").addEventListener("pointermove", (e) => {
   frame.data[((e.offsetY >> 1) * 640 + (e.offsetX >> 1)) * 4] ^= 255;
   c.putImageData(frame, 0, 0);
@@ -88,7 +92,8 @@ async function main() {
 
     console.log(`\n## Renderer CPU idle over ${IDLE_SECONDS} s (% of a core)`);
     const idle = {};
-    for (const [name, url] of [["desktop, Clock open", desktopUrl], ["minimal page", minimalUrl]]) {
+    for (const [name, url] of [["desktop, Clock open", desktopUrl], ["minimal page", minimalUrl],
+      ["minimal page, a new frame every second", minimalUrl + "?tick"]]) {
       const { context, page } = await open(url);
       if (name.startsWith("desktop")) {
         await page.evaluate(() => Veltrin.ready);
