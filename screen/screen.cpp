@@ -8,8 +8,6 @@
 
 #include "platform/platform.h"
 
-int16_t ViewportHeight = 0;
-
 namespace {
 
 // The raster row of a y-up coordinate in the current viewport.

@@ -12,7 +12,7 @@ inline constexpr int16_t ICON_BAR_HEIGHT = 50;
 
 // The height used to flip y in the current viewport: 0 before ScreenOpen,
 // 480 on the full screen, h after ScreenSetViewport(x, y, w, h).
-extern int16_t ViewportHeight;
+extern int16_t& ViewportHeight;  // part of the desktop state
 
 // 1 on success, 0 when the display cannot be opened.
 int16_t ScreenOpen();

@@ -23,8 +23,6 @@
 #include "wm/stack.h"
 #include "wm/window.h"
 
-ShellState TheShell;
-
 namespace {
 
 constexpr char kStartMessage[] = "Veltrin starting...";
@@ -67,11 +65,7 @@ void ResetDesktopState() {
   // Memory first: the records it releases are referred to by the tables
   // reset below.
   platform::memory_reset();
-  TheShell = ShellState{};
-  ScreenReset();
-  TaskTableReset();
-  WindowStackInit();
-  RepaintReset();
+  TheDesktop = DesktopLoadState();
   RefNumbersReset();
   CalculatorReset();
   ClockReset();

@@ -6,18 +6,7 @@
 
 #include "platform/backend.h"
 #include "screen/input.h"
-
-struct Window;
-
-struct ShellState {
-  int16_t InGraphics;     // 1 while the graphics screen is open
-  int16_t QuitRequested;  // set by the Exit task; never goes back to 0
-  PointerState before;    // the pointer state seen at the last change
-  PointerState now;       // the pointer state of the current pass
-  Window* drag_window;    // the window a move or resize drag runs on, else null
-};
-
-extern ShellState TheShell;
+#include "shell/desktop_state.h"
 
 // Runs the whole program on backend: start-up, loop, shut-down. Returns the
 // exit status: kDesktopEnded after the loop or when the host ended it,
@@ -32,5 +21,6 @@ void UpdateStatusLine(const PointerState& state);
 void HandlePress(const PointerState& state);
 void AbortHook();
 
-// Puts every subsystem of the desktop back to its load state.
+// Puts every subsystem of the desktop back to its load state: the desktop
+// state record, the applications' own, the reference numbers and memory.
 void ResetDesktopState();

@@ -5,9 +5,6 @@
 
 #include <cstring>
 
-Event SharedEvent;
-TaskTable TheTaskTable;
-
 namespace {
 
 TaskTable LoadState() {

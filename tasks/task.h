@@ -30,7 +30,7 @@ using EvHandler = int16_t (*)(Event* event);
 
 // The one event record of the system. Senders write only the fields of
 // their event type; everything else keeps what an earlier event left.
-extern Event SharedEvent;
+extern Event& SharedEvent;  // part of the desktop state
 
 // The window of a click on a task's icon: neither null nor any real window
 // (-2 as a 32-bit number).
@@ -52,7 +52,7 @@ struct TaskTable {
   uint16_t TaskCount;
 };
 
-extern TaskTable TheTaskTable;
+extern TaskTable& TheTaskTable;  // part of the desktop state
 
 // 1 registered, 0 refused (duplicate or null handler, table full).
 int16_t RegisterTask(const char* name, EvHandler handler, const Image* icon,

@@ -5,8 +5,6 @@
 
 #include "wm/draw.h"
 
-RepaintState TheRepaintState;
-
 namespace {
 
 void ForgetResizedOver(const Window* window) {

@@ -27,7 +27,7 @@ struct RepaintState {
   Window* resized_over[WINDOW_SLOTS];
 };
 
-extern RepaintState TheRepaintState;
+extern RepaintState& TheRepaintState;  // part of the desktop state
 
 // Back to the load state: nothing tracked.
 void RepaintReset();

@@ -3,8 +3,6 @@
 // draws.
 #include "wm/stack.h"
 
-WindowStack TheWindowStack;
-
 namespace {
 
 // First empty stack slot, or -1 when all 16 are taken.

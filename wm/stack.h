@@ -27,7 +27,7 @@ struct WindowStack {
   WindowSlot registry[WINDOW_SLOTS];  // registration order
 };
 
-extern WindowStack TheWindowStack;
+extern WindowStack& TheWindowStack;  // part of the desktop state
 
 void WindowStackInit();
 // WINDOW_DONE, or WINDOW_TABLE_FULL when the registry holds 16 windows.
