@@ -67,7 +67,7 @@ drag() {  # drag X0 Y0 X1 Y1 STEPS: left button held, the outline follows
 # The window's picture, scaled back to 640 x 480, the pointer masked.
 window_shot() {  # window_shot NAME: $out/NAME.png, masked where the pointer is
   sleep 0.6
-  import -window "$wid" "$out/$1-window.png"
+  timeout 10 import -window "$wid" "$out/$1-window.png"
   convert "$out/$1-window.png" -sample '640x480!' -fill magenta \
     -draw "rectangle $px,$((480 - py)),$((px + 11)),$((480 - py + 18))" \
     "PNG24:$out/$1.png"
@@ -173,21 +173,30 @@ fi
 grep -q '^at ' "$rec" || fail "record: no times"
 start play --play "$rec"
 px=600 py=300
-last=
+# Pictures until the window is gone: the last two, since one taken as the
+# window closes may show it half gone.
+shots=0
 while kill -0 "$pid" 2>/dev/null; do
-  import -window "$wid" "$out/play-window.png" 2>/dev/null && last=yes || true
+  if timeout 5 import -window "$wid" "$out/play-new.png" 2>/dev/null; then
+    [ -f "$out/play-last.png" ] && mv "$out/play-last.png" "$out/play-before-last.png"
+    mv "$out/play-new.png" "$out/play-last.png"
+    shots=$((shots + 1))
+  fi
   sleep 0.2
 done
 finish play
 cmp -s "$out/aborted.expected" "$out/play.stdout" ||
   fail "play: console was $(od -c "$out/play.stdout" | head -n 3)"
-if [ -n "$last" ]; then
-  convert "$out/play-window.png" -sample '640x480!' -fill magenta \
-    -draw "rectangle 600,180 611,198" "PNG24:$out/play.png"
-  same "$out/play.png" "$out/final.png" "play: last screen"
-else
-  fail "play: no picture of the window"
-fi
+matched=
+for picture in play-last play-before-last; do
+  [ -f "$out/$picture.png" ] || continue
+  convert "$out/$picture.png" -sample '640x480!' -fill magenta \
+    -draw "rectangle 600,180 611,198" "PNG24:$out/$picture-640.png"
+  differing=$(compare -metric AE "$out/$picture-640.png" "$out/final.png" null: 2>&1 || true)
+  [ "$differing" = "0" ] && matched=yes
+done
+[ "$shots" -gt 0 ] || fail "play: no picture of the window"
+[ -n "$matched" ] || fail "play: the last screen differs from the session's (see $out/play-last-640.png)"
 
 # 3. --resume: the desktop as it was left, then on live, recording on.
 cp "$rec" "$out/resume.rec"
