@@ -28,7 +28,7 @@ struct OptionRow {
   TakeFn take;
 };
 
-bool TakeScale(CommandLine& line, std::string_view value, std::string* problem) {
+bool take_scale(CommandLine& line, std::string_view value, std::string* problem) {
   int scale = 0;
   bool whole = !value.empty() && value.size() <= 3;
   for (char c : value) {
@@ -48,7 +48,7 @@ bool TakeScale(CommandLine& line, std::string_view value, std::string* problem) 
 
 // One session file at most: recording, playing and resuming exclude each
 // other.
-bool TakeSessionFile(CommandLine& line, SessionFileUse use,
+bool take_session_file(CommandLine& line, SessionFileUse use,
                      std::string_view value, std::string* problem) {
   if (value.empty()) {
     *problem = "a file name";
@@ -77,7 +77,7 @@ constexpr OptionRow kOptions[] = {
     {'\0', "scale", "N",
      "show the 640 x 480 screen N times its size (1 to 8);\n"
      "without it, the largest size that fits the display",
-     TakeScale},
+     take_scale},
     {'\0', "fullscreen", "", "start in full screen",
      [](CommandLine& line, std::string_view, std::string*) {
        line.display.fullscreen = true;
@@ -87,19 +87,19 @@ constexpr OptionRow kOptions[] = {
      "record the session into FILE (a new file), a replay\n"
      "script that veltrin-replay reproduces exactly",
      [](CommandLine& line, std::string_view value, std::string* problem) {
-       return TakeSessionFile(line, SessionFileUse::kRecord, value, problem);
+       return take_session_file(line, SessionFileUse::kRecord, value, problem);
      }},
     {'\0', "play", "FILE",
      "play the replay script FILE in the window at its recorded\n"
      "speed (ignoring the mouse and keys), then end",
      [](CommandLine& line, std::string_view value, std::string* problem) {
-       return TakeSessionFile(line, SessionFileUse::kPlay, value, problem);
+       return take_session_file(line, SessionFileUse::kPlay, value, problem);
      }},
     {'\0', "resume", "FILE",
      "bring back the desktop recorded in FILE as it was left,\n"
      "then go on live, recording into the same FILE",
      [](CommandLine& line, std::string_view value, std::string* problem) {
-       return TakeSessionFile(line, SessionFileUse::kResume, value, problem);
+       return take_session_file(line, SessionFileUse::kResume, value, problem);
      }},
 };
 
@@ -152,7 +152,7 @@ std::string Shown(std::string_view word) {
   return shown;
 }
 
-std::string Label(const OptionRow& row) {
+std::string option_label(const OptionRow& row) {
   std::string label = "  ";
   if (row.short_name != '\0') {
     label += '-';
@@ -171,7 +171,7 @@ std::string Label(const OptionRow& row) {
 }
 
 // Rows of "LABEL  TEXT", TEXT's further lines under its first.
-void AppendTable(std::string& out, std::span<const std::string> labels,
+void append_table(std::string& out, std::span<const std::string> labels,
                  std::span<const std::string_view> texts, size_t column) {
   for (size_t i = 0; i < labels.size(); ++i) {
     std::string_view text = texts[i];
@@ -189,11 +189,11 @@ void AppendTable(std::string& out, std::span<const std::string> labels,
   }
 }
 
-std::string HelpText() {
+std::string help_text() {
   std::vector<std::string> option_labels;
   std::vector<std::string_view> option_texts;
   for (const OptionRow& row : kOptions) {
-    option_labels.push_back(Label(row));
+    option_labels.push_back(option_label(row));
     option_texts.push_back(row.help);
   }
   std::vector<std::string> key_labels;
@@ -210,30 +210,30 @@ std::string HelpText() {
   std::string out(kUsage);
   out += kAbout;
   out += "\nOptions:\n";
-  AppendTable(out, option_labels, option_texts, column);
+  append_table(out, option_labels, option_texts, column);
   out += "\nKeys:\n";
-  AppendTable(out, key_labels, key_texts, column);
+  append_table(out, key_labels, key_texts, column);
   out += kFiles;
   out += '\n';
   out += kExitStatuses;
   return out;
 }
 
-const OptionRow* FindLong(std::string_view name) {
+const OptionRow* find_long(std::string_view name) {
   for (const OptionRow& row : kOptions) {
     if (row.long_name == name) return &row;
   }
   return nullptr;
 }
 
-const OptionRow* FindShort(char name) {
+const OptionRow* find_short(char name) {
   for (const OptionRow& row : kOptions) {
     if (row.short_name != '\0' && row.short_name == name) return &row;
   }
   return nullptr;
 }
 
-void Refuse(CommandLineOutcome& outcome, const std::string& reason) {
+void refuse(CommandLineOutcome& outcome, const std::string& reason) {
   outcome.exit_status = kExitBadCommandLine;
   outcome.err = std::string(kProgram) + ": " + reason + "\n" + std::string(kUsage);
 }
@@ -251,7 +251,7 @@ CommandLineOutcome parse_command_line(int argc, const char* const* argv) {
       continue;
     }
     if (options_done || word.size() < 2 || word[0] != '-') {
-      Refuse(outcome, "unexpected argument '" + Shown(word) + "'");
+      refuse(outcome, "unexpected argument '" + Shown(word) + "'");
       return outcome;
     }
 
@@ -262,27 +262,27 @@ CommandLineOutcome parse_command_line(int argc, const char* const* argv) {
       const size_t equals = word.find('=');
       name = word.substr(0, equals);
       if (equals != std::string_view::npos) value = word.substr(equals + 1);
-      row = FindLong(name.substr(2));
+      row = find_long(name.substr(2));
     } else if (word.size() == 2) {
       name = word;
-      row = FindShort(word[1]);
+      row = find_short(word[1]);
     } else {
       name = word;
     }
     if (row == nullptr) {
-      Refuse(outcome, "unknown option '" + Shown(name) + "'");
+      refuse(outcome, "unknown option '" + Shown(name) + "'");
       return outcome;
     }
 
     const std::string full_name = "--" + std::string(row->long_name);
     if (row->value.empty()) {
       if (value) {
-        Refuse(outcome, "option '" + full_name + "' takes no value");
+        refuse(outcome, "option '" + full_name + "' takes no value");
         return outcome;
       }
     } else if (!value) {
       if (i + 1 >= argc || argv[i + 1] == nullptr) {
-        Refuse(outcome, "option '" + full_name + "' needs a value (" +
+        refuse(outcome, "option '" + full_name + "' needs a value (" +
                             std::string(row->value) + ")");
         return outcome;
       }
@@ -290,7 +290,7 @@ CommandLineOutcome parse_command_line(int argc, const char* const* argv) {
     }
     std::string problem;
     if (!row->take(line, value.value_or(""), &problem)) {
-      Refuse(outcome, "bad value '" + Shown(*value) + "' for " + full_name +
+      refuse(outcome, "bad value '" + Shown(*value) + "' for " + full_name +
                           ": " + problem);
       return outcome;
     }
@@ -298,7 +298,7 @@ CommandLineOutcome parse_command_line(int argc, const char* const* argv) {
 
   if (line.help) {
     outcome.exit_status = kExitNormal;
-    outcome.out = HelpText();
+    outcome.out = help_text();
   } else if (line.version) {
     outcome.exit_status = kExitNormal;
     outcome.out = version_text(kProgram);

@@ -25,13 +25,13 @@ struct PngFailure {
   std::longjmp(failure->jump, 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp) {}
+void on_png_warning(png_structp, png_const_charp) {}
 
 // Writes the image to an open file; false with failure->message set.
-bool WritePng(std::FILE* file, const uint8_t* pixels, int width, int height,
+bool write_png(std::FILE* file, const uint8_t* pixels, int width, int height,
               const Rgb* palette, int palette_size, PngFailure* failure) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure,
-                                            OnPngError, OnPngWarning);
+                                            OnPngError, on_png_warning);
   if (png == nullptr) {
     std::snprintf(failure->message, sizeof failure->message, "out of memory");
     return false;
@@ -69,7 +69,7 @@ bool WritePng(std::FILE* file, const uint8_t* pixels, int width, int height,
 
 // Why the image cannot be written, or null. Every pixel must name a palette
 // entry, or the file is not a valid PNG.
-const char* ImageProblem(const uint8_t* pixels, int width, int height,
+const char* image_problem(const uint8_t* pixels, int width, int height,
                          int palette_size) {
   if (width <= 0 || height <= 0 || palette_size <= 0 ||
       palette_size > PNG_MAX_PALETTE_LENGTH) {
@@ -91,11 +91,11 @@ bool write_indexed_png_to(std::FILE* file, const uint8_t* pixels, int width,
     if (error != nullptr) *error = reason;
     return false;
   };
-  if (const char* problem = ImageProblem(pixels, width, height, palette_size)) {
+  if (const char* problem = image_problem(pixels, width, height, palette_size)) {
     return fail(problem);
   }
   PngFailure failure{};
-  if (!WritePng(file, pixels, width, height, palette, palette_size, &failure)) {
+  if (!write_png(file, pixels, width, height, palette, palette_size, &failure)) {
     return fail(failure.message);
   }
   return true;
@@ -109,7 +109,7 @@ bool write_indexed_png(const std::string& path, const uint8_t* pixels,
     return false;
   };
   // Checked before the file exists, so a bad image leaves no file.
-  if (const char* problem = ImageProblem(pixels, width, height, palette_size)) {
+  if (const char* problem = image_problem(pixels, width, height, palette_size)) {
     return fail(problem);
   }
 

@@ -25,21 +25,21 @@ constexpr int64_t kAtStepMs = 10;
 // at most this late.
 constexpr int64_t kClockSampleMs = 5;
 
-bool SameReading(const MouseReading& a, const MouseReading& b) {
+bool same_reading(const MouseReading& a, const MouseReading& b) {
   return a.column == b.column && a.row == b.row && a.buttons == b.buttons;
 }
 
-bool SameTime(const TimeOfDay& a, const TimeOfDay& b) {
+bool same_time(const TimeOfDay& a, const TimeOfDay& b) {
   return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
 }
 
-bool SameDate(const CalendarDate& a, const CalendarDate& b) {
+bool same_date(const CalendarDate& a, const CalendarDate& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day;
 }
 
 // The replay confines a pointer line to the screen and knows three buttons;
 // the program must see what the replay will give it.
-MouseReading Confined(MouseReading r) {
+MouseReading confined(MouseReading r) {
   r.column = std::clamp<int16_t>(r.column, 0, kScreenColumns - 1);
   r.row = std::clamp<int16_t>(r.row, 0, kScreenRows - 1);
   r.buttons &= kDeviceButtonLeft | kDeviceButtonRight | kDeviceButtonMiddle;
@@ -48,7 +48,7 @@ MouseReading Confined(MouseReading r) {
 
 // Bytes up to the end of the last whole key: a zero byte needs the
 // extended code after it.
-size_t WholeKeys(const std::vector<uint8_t>& bytes) {
+size_t whole_keys(const std::vector<uint8_t>& bytes) {
   size_t end = 0;
   while (end < bytes.size()) {
     if (bytes[end] != 0) {
@@ -62,7 +62,7 @@ size_t WholeKeys(const std::vector<uint8_t>& bytes) {
   return end;
 }
 
-void AppendNumber(std::string& out, uint64_t value) {
+void append_number(std::string& out, uint64_t value) {
   char digits[24];
   const int n = std::snprintf(digits, sizeof digits, "%llu",
                               static_cast<unsigned long long>(value));
@@ -107,7 +107,7 @@ Recorder::Recorder(Backend& host, RecordSink& sink, Options options)
       time_offset_ms_(options.time_offset_ms),
       now_ms_(std::move(options.now_ms)),
       options_first_line_(options.first_line),
-      seen_mouse_(Confined(options.start.mouse)),
+      seen_mouse_(confined(options.start.mouse)),
       seen_time_(options.start.time),
       seen_date_(options.start.date),
       keys_(std::move(options.start.keys)),
@@ -133,14 +133,14 @@ Recorder::Recorder(Backend& host, RecordSink& sink, Options options)
 
 MouseReading Recorder::read_mouse() {
   const bool line_before = end_previous_poll_early();
-  const MouseReading reading = Confined(host_.read_mouse());
+  const MouseReading reading = confined(host_.read_mouse());
   if (line_before) end_previous_poll();
   begin_poll();
   // A move is kept as its latest position; a button change keeps its own
   // place in the queue, so every press and release reaches the program.
   const MouseReading& last =
       pointer_queue_.empty() ? seen_mouse_ : pointer_queue_.back();
-  if (!SameReading(reading, last)) {
+  if (!same_reading(reading, last)) {
     const MouseReading& before_last =
         pointer_queue_.size() >= 2 ? pointer_queue_[pointer_queue_.size() - 2]
                                    : seen_mouse_;
@@ -220,11 +220,11 @@ void Recorder::take_host_input(bool pointer_read, bool host_says_keys) {
     TimeOfDay time = host_.time_of_day();
     time.hundredths = 0;
     const CalendarDate date = host_.date();
-    if (!SameTime(time, host_time_) || !SameDate(date, host_date_) ||
+    if (!same_time(time, host_time_) || !same_date(date, host_date_) ||
         clock_due_) {
       host_time_ = time;
       host_date_ = date;
-      clock_due_ = !SameTime(time, seen_time_) || !SameDate(date, seen_date_);
+      clock_due_ = !same_time(time, seen_time_) || !same_date(date, seen_date_);
     }
   }
 }
@@ -239,7 +239,7 @@ void Recorder::choose_line(bool pointer_read) {
     kind_ = Kind::kPointer;
     return;
   }
-  const size_t whole = WholeKeys(key_queue_);
+  const size_t whole = whole_keys(key_queue_);
   if (whole > 0) {
     line_keys_.assign(key_queue_.begin(), key_queue_.begin() + whole);
     key_queue_.erase(key_queue_.begin(), key_queue_.begin() + whole);
@@ -248,7 +248,7 @@ void Recorder::choose_line(bool pointer_read) {
     return;
   }
   if (clock_due_) {
-    line_has_date_ = !SameDate(host_date_, seen_date_);
+    line_has_date_ = !same_date(host_date_, seen_date_);
     seen_time_ = host_time_;
     seen_date_ = host_date_;
     clock_due_ = false;
@@ -275,7 +275,7 @@ void Recorder::commit_poll() {
     if (timing_ && poll_ms_ - last_at_ms_ >= kAtStepMs) {
       last_at_ms_ = poll_ms_;
       out_ += "at ";
-      AppendNumber(out_, static_cast<uint64_t>(
+      append_number(out_, static_cast<uint64_t>(
                              std::max<int64_t>(0, poll_ms_ + time_offset_ms_)));
       out_ += '\n';
     }
@@ -333,7 +333,7 @@ void Recorder::commit_poll() {
 void Recorder::write_run() {
   if (idle_run_ == 0) return;
   out_ += "run ";
-  AppendNumber(out_, idle_run_);
+  append_number(out_, idle_run_);
   out_ += '\n';
   idle_run_ = 0;
 }
@@ -349,14 +349,14 @@ void Recorder::finish(bool program_ended) {
     const int64_t end_ms = now_ms_();
     if (end_ms > last_at_ms_) {
       out_ += "at ";
-      AppendNumber(out_, static_cast<uint64_t>(
+      append_number(out_, static_cast<uint64_t>(
                              std::max<int64_t>(0, end_ms + time_offset_ms_)));
       out_ += '\n';
     }
   }
   if (program_ended && press_line_ != 0) {
     out_ += kExitMark;
-    AppendNumber(out_, press_line_);
+    append_number(out_, press_line_);
     out_ += '\n';
   }
   flush();
@@ -378,7 +378,7 @@ namespace {
 // its offset, the offset after its line break, and its first 64 bytes.
 // Stops early when line returns false; false on a read error.
 template <typename LineFn>
-bool EachLine(std::FILE* file, LineFn line) {
+bool each_line(std::FILE* file, LineFn line) {
   char buffer[65536];
   uint64_t offset = 0, start = 0;
   std::string head;
@@ -398,12 +398,12 @@ bool EachLine(std::FILE* file, LineFn line) {
   return std::ferror(file) == 0;
 }
 
-bool Blank(std::string_view text) {
+bool is_blank_text(std::string_view text) {
   return text.find_first_not_of(" \t\r") == std::string_view::npos;
 }
 
 // The number after prefix at the start of text, blanks around allowed.
-bool NumberAfter(std::string_view text, std::string_view prefix,
+bool number_after(std::string_view text, std::string_view prefix,
                  uint64_t* value) {
   const size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return false;
@@ -417,7 +417,7 @@ bool NumberAfter(std::string_view text, std::string_view prefix,
     n = n * 10 + static_cast<uint64_t>(text[digits] - '0');
     ++digits;
   }
-  if (digits == 0 || !Blank(text.substr(digits))) return false;
+  if (digits == 0 || !is_blank_text(text.substr(digits))) return false;
   *value = n;
   return true;
 }
@@ -435,12 +435,12 @@ bool find_resume_point(const std::string& path, ResumePoint* point,
   // killed recorder was writing), and whether the last line with anything
   // on it is the Exit mark.
   uint64_t lines = 0, complete_end = 0, exit_line = 0;
-  bool ok = EachLine(file, [&](uint64_t, uint64_t end, std::string_view head) {
+  bool ok = each_line(file, [&](uint64_t, uint64_t end, std::string_view head) {
     ++lines;
     complete_end = end;
-    if (!Blank(head)) {
+    if (!is_blank_text(head)) {
       uint64_t n = 0;
-      exit_line = NumberAfter(head, Recorder::kExitMark, &n) ? n : 0;
+      exit_line = number_after(head, Recorder::kExitMark, &n) ? n : 0;
     }
     return true;
   });
@@ -452,14 +452,14 @@ bool find_resume_point(const std::string& path, ResumePoint* point,
   if (ok) {
     std::rewind(file);
     uint64_t number = 0;
-    ok = EachLine(file, [&](uint64_t start, uint64_t, std::string_view head) {
+    ok = each_line(file, [&](uint64_t start, uint64_t, std::string_view head) {
       if (number == found.lines) {
         found.bytes = start;
         return false;
       }
       ++number;
       uint64_t at = 0;
-      if (NumberAfter(head, "at ", &at)) found.last_at_ms = at;
+      if (number_after(head, "at ", &at)) found.last_at_ms = at;
       return true;
     });
   }

@@ -31,11 +31,11 @@ struct ParseError {
   std::string what;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // A piece of script text shown in a message: printable ASCII as it is,
 // everything else as \xNN, and cut short, so a message stays one tidy line.
-std::string Quote(std::string_view text) {
+std::string quote(std::string_view text) {
   constexpr size_t kShown = 40;
   std::string out = "\"";
   for (size_t i = 0; i < text.size() && i < kShown; ++i) {
@@ -54,29 +54,29 @@ std::string Quote(std::string_view text) {
 }
 
 // Drops a comment from the end of a line (see the rule at the top).
-std::string_view StripComment(std::string_view line) {
+std::string_view strip_comment(std::string_view line) {
   for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '#' && (i == 0 || IsBlank(line[i - 1]))) {
+    if (line[i] == '#' && (i == 0 || is_blank(line[i - 1]))) {
       return line.substr(0, i);
     }
   }
   return line;
 }
 
-std::vector<std::string_view> SplitWords(std::string_view text) {
+std::vector<std::string_view> split_words(std::string_view text) {
   std::vector<std::string_view> words;
   size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && is_blank(text[i])) ++i;
     const size_t start = i;
-    while (i < text.size() && !IsBlank(text[i])) ++i;
+    while (i < text.size() && !is_blank(text[i])) ++i;
     if (i > start) words.push_back(text.substr(start, i - start));
   }
   return words;
 }
 
 template <typename T>
-std::optional<T> ParseInteger(std::string_view digits) {
+std::optional<T> parse_integer(std::string_view digits) {
   if (digits.empty()) return std::nullopt;
   T value{};
   const char* end = digits.data() + digits.size();
@@ -85,21 +85,21 @@ std::optional<T> ParseInteger(std::string_view digits) {
   return value;
 }
 
-int16_t Clamp(int64_t value, int low, int high) {
+int16_t clamped(int64_t value, int low, int high) {
   if (value < low) return static_cast<int16_t>(low);
   if (value > high) return static_cast<int16_t>(high);
   return static_cast<int16_t>(value);
 }
 
-int64_t Coordinate(std::string_view word, const char* axis) {
-  const auto value = ParseInteger<int64_t>(word);
+int64_t coordinate(std::string_view word, const char* axis) {
+  const auto value = parse_integer<int64_t>(word);
   if (!value) {
-    throw ParseError{std::string("bad ") + axis + " " + Quote(word)};
+    throw ParseError{std::string("bad ") + axis + " " + quote(word)};
   }
   return *value;
 }
 
-uint16_t Buttons(std::string_view word) {
+uint16_t button_bits(std::string_view word) {
   if (word == "none") return 0;
   uint16_t bits = 0;
   size_t start = 0;
@@ -115,11 +115,11 @@ uint16_t Buttons(std::string_view word) {
     } else if (name == "middle") {
       bit = kDeviceButtonMiddle;
     } else {
-      throw ParseError{"bad buttons " + Quote(word) +
+      throw ParseError{"bad buttons " + quote(word) +
                        " (none, or left, middle, right joined by +)"};
     }
     if (bits & bit) {
-      throw ParseError{"button " + Quote(name) + " named twice"};
+      throw ParseError{"button " + quote(name) + " named twice"};
     }
     bits |= bit;
     if (plus == std::string_view::npos) break;
@@ -128,24 +128,24 @@ uint16_t Buttons(std::string_view word) {
   return bits;
 }
 
-void ParsePointer(const std::vector<std::string_view>& words,
+void parse_pointer(const std::vector<std::string_view>& words,
                   ScriptLine& line) {
   if (words.size() < 3 || words.size() > 4) {
     throw ParseError{"pointer needs X Y [BUTTONS]"};
   }
   line.kind = ScriptLine::Kind::kPointer;
   // A mouse driver confines its pointer to the screen.
-  line.x = Clamp(Coordinate(words[1], "X"), 0, kScreenColumns - 1);
-  line.y = Clamp(Coordinate(words[2], "Y"), 1, kScreenRows);
-  line.device_buttons = words.size() == 4 ? Buttons(words[3]) : 0;
+  line.x = clamped(coordinate(words[1], "X"), 0, kScreenColumns - 1);
+  line.y = clamped(coordinate(words[2], "Y"), 1, kScreenRows);
+  line.device_buttons = words.size() == 4 ? button_bits(words[3]) : 0;
 }
 
-void ParseKeys(const std::vector<std::string_view>& words, ScriptLine& line) {
+void parse_keys(const std::vector<std::string_view>& words, ScriptLine& line) {
   if (words.size() < 2) throw ParseError{"key needs at least one TOKEN"};
   line.kind = ScriptLine::Kind::kKeys;
   for (size_t i = 1; i < words.size(); ++i) {
     const auto key = key_token(words[i]);
-    if (!key) throw ParseError{"unknown key " + Quote(words[i])};
+    if (!key) throw ParseError{"unknown key " + quote(words[i])};
     line.bytes.insert(line.bytes.end(), key->bytes, key->bytes + key->count);
   }
   // A keyboard delivers an extended key as 0 and its code together; a 0
@@ -163,7 +163,7 @@ void ParseKeys(const std::vector<std::string_view>& words, ScriptLine& line) {
 
 // Decodes UTF-8 strictly (no overlong forms, no surrogates) and keeps only
 // Latin-1 characters, which are the bytes a keyboard can type here.
-void ParseText(std::string_view rest, ScriptLine& line) {
+void parse_text(std::string_view rest, ScriptLine& line) {
   if (rest.empty()) throw ParseError{"text needs characters to type"};
   line.kind = ScriptLine::Kind::kKeys;
   size_t i = 0;
@@ -209,19 +209,19 @@ void ParseText(std::string_view rest, ScriptLine& line) {
   }
 }
 
-void ParseRun(const std::vector<std::string_view>& words, ScriptLine& line) {
+void parse_run(const std::vector<std::string_view>& words, ScriptLine& line) {
   if (words.size() != 2) throw ParseError{"run needs N"};
-  const auto count = ParseInteger<uint64_t>(words[1]);
-  if (!count) throw ParseError{"bad poll count " + Quote(words[1])};
+  const auto count = parse_integer<uint64_t>(words[1]);
+  if (!count) throw ParseError{"bad poll count " + quote(words[1])};
   line.kind = ScriptLine::Kind::kRun;
   line.count = *count;
 }
 
-void ParseAt(const std::vector<std::string_view>& words, ScriptLine& line) {
+void parse_at(const std::vector<std::string_view>& words, ScriptLine& line) {
   if (words.size() != 2) throw ParseError{"at needs MILLISECONDS"};
-  const auto ms = ParseInteger<uint64_t>(words[1]);
+  const auto ms = parse_integer<uint64_t>(words[1]);
   if (!ms) {
-    throw ParseError{"bad time " + Quote(words[1]) +
+    throw ParseError{"bad time " + quote(words[1]) +
                      " (whole milliseconds since the start)"};
   }
   line.kind = ScriptLine::Kind::kAt;
@@ -229,7 +229,7 @@ void ParseAt(const std::vector<std::string_view>& words, ScriptLine& line) {
 }
 
 // Exactly `digits` decimal digits.
-std::optional<unsigned> Digits(std::string_view text, size_t digits) {
+std::optional<unsigned> decimal_digits(std::string_view text, size_t digits) {
   if (text.size() != digits) return std::nullopt;
   unsigned value = 0;
   for (char c : text) {
@@ -239,29 +239,29 @@ std::optional<unsigned> Digits(std::string_view text, size_t digits) {
   return value;
 }
 
-bool LeapYear(unsigned year) {
+bool leap_year(unsigned year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-unsigned DaysInMonth(unsigned year, unsigned month) {
+unsigned days_in_month(unsigned year, unsigned month) {
   constexpr unsigned kDays[12] = {31, 28, 31, 30, 31, 30,
                                   31, 31, 30, 31, 30, 31};
-  return month == 2 && LeapYear(year) ? 29 : kDays[month - 1];
+  return month == 2 && leap_year(year) ? 29 : kDays[month - 1];
 }
 
-void ParseClock(const std::vector<std::string_view>& words,
+void parse_clock(const std::vector<std::string_view>& words,
                 ScriptLine& line) {
   if (words.size() < 2 || words.size() > 3) {
     throw ParseError{"clock needs HH:MM:SS [YYYY-MM-DD]"};
   }
   const std::string_view time = words[1];
   const auto hour = time.size() == 8 && time[2] == ':' && time[5] == ':'
-                        ? Digits(time.substr(0, 2), 2)
+                        ? decimal_digits(time.substr(0, 2), 2)
                         : std::nullopt;
-  const auto minute = hour ? Digits(time.substr(3, 2), 2) : std::nullopt;
-  const auto second = minute ? Digits(time.substr(6, 2), 2) : std::nullopt;
+  const auto minute = hour ? decimal_digits(time.substr(3, 2), 2) : std::nullopt;
+  const auto second = minute ? decimal_digits(time.substr(6, 2), 2) : std::nullopt;
   if (!second || *hour > 23 || *minute > 59 || *second > 59) {
-    throw ParseError{"bad time " + Quote(time) + " (HH:MM:SS, 00:00:00 to " +
+    throw ParseError{"bad time " + quote(time) + " (HH:MM:SS, 00:00:00 to " +
                      "23:59:59)"};
   }
   line.kind = ScriptLine::Kind::kClock;
@@ -272,13 +272,13 @@ void ParseClock(const std::vector<std::string_view>& words,
 
   const std::string_view date = words[2];
   const auto year = date.size() == 10 && date[4] == '-' && date[7] == '-'
-                        ? Digits(date.substr(0, 4), 4)
+                        ? decimal_digits(date.substr(0, 4), 4)
                         : std::nullopt;
-  const auto month = year ? Digits(date.substr(5, 2), 2) : std::nullopt;
-  const auto day = month ? Digits(date.substr(8, 2), 2) : std::nullopt;
+  const auto month = year ? decimal_digits(date.substr(5, 2), 2) : std::nullopt;
+  const auto day = month ? decimal_digits(date.substr(8, 2), 2) : std::nullopt;
   if (!day || *year < 1 || *month < 1 || *month > 12 || *day < 1 ||
-      *day > DaysInMonth(*year, *month)) {
-    throw ParseError{"bad date " + Quote(date) + " (YYYY-MM-DD)"};
+      *day > days_in_month(*year, *month)) {
+    throw ParseError{"bad date " + quote(date) + " (YYYY-MM-DD)"};
   }
   line.date = CalendarDate{static_cast<uint16_t>(*year),
                            static_cast<uint8_t>(*month),
@@ -287,7 +287,7 @@ void ParseClock(const std::vector<std::string_view>& words,
 }
 
 // A shot name becomes a file name inside OUTDIR, so it may not name a path.
-bool SafeFileName(std::string_view name) {
+bool safe_file_name(std::string_view name) {
   if (name.empty() || name.size() > kMaxShotName || name[0] == '.') {
     return false;
   }
@@ -300,10 +300,10 @@ bool SafeFileName(std::string_view name) {
   return true;
 }
 
-void ParseShot(const std::vector<std::string_view>& words, ScriptLine& line) {
+void parse_shot(const std::vector<std::string_view>& words, ScriptLine& line) {
   if (words.size() != 2) throw ParseError{"shot needs NAME"};
-  if (!SafeFileName(words[1])) {
-    throw ParseError{"bad shot name " + Quote(words[1]) +
+  if (!safe_file_name(words[1])) {
+    throw ParseError{"bad shot name " + quote(words[1]) +
                      " (letters, digits, - _ . and not starting with .)"};
   }
   line.kind = ScriptLine::Kind::kShot;
@@ -311,45 +311,45 @@ void ParseShot(const std::vector<std::string_view>& words, ScriptLine& line) {
 }
 
 // One line without its line break; false for a line with no command.
-bool ParseLine(std::string_view text, ScriptLine& line) {
+bool parse_line(std::string_view text, ScriptLine& line) {
   if (text.size() > kMaxLineBytes) throw ParseError{"line too long"};
   if (text.find('\0') != std::string_view::npos) {
     throw ParseError{"NUL byte in line"};
   }
   size_t start = 0;
-  while (start < text.size() && IsBlank(text[start])) ++start;
+  while (start < text.size() && is_blank(text[start])) ++start;
   size_t end = start;
-  while (end < text.size() && !IsBlank(text[end])) ++end;
+  while (end < text.size() && !is_blank(text[end])) ++end;
   const std::string_view command = text.substr(start, end - start);
   if (command == "text") {
     // Everything after the first space (or tab) is typed as it stands.
     if (end >= text.size()) throw ParseError{"text needs characters to type"};
-    ParseText(text.substr(end + 1), line);
+    parse_text(text.substr(end + 1), line);
     return true;
   }
 
-  const std::vector<std::string_view> words = SplitWords(StripComment(text));
+  const std::vector<std::string_view> words = split_words(strip_comment(text));
   if (words.empty()) return false;
   if (words[0] == "pointer") {
-    ParsePointer(words, line);
+    parse_pointer(words, line);
   } else if (words[0] == "key") {
-    ParseKeys(words, line);
+    parse_keys(words, line);
   } else if (words[0] == "run") {
-    ParseRun(words, line);
+    parse_run(words, line);
   } else if (words[0] == "clock") {
-    ParseClock(words, line);
+    parse_clock(words, line);
   } else if (words[0] == "shot") {
-    ParseShot(words, line);
+    parse_shot(words, line);
   } else if (words[0] == "at") {
-    ParseAt(words, line);
+    parse_at(words, line);
   } else {
-    throw ParseError{"unknown command " + Quote(words[0])};
+    throw ParseError{"unknown command " + quote(words[0])};
   }
   return true;
 }
 
 // Empties a line for reuse, keeping its buffers.
-void Clear(ScriptLine& line) {
+void clear_line(ScriptLine& line) {
   line.kind = ScriptLine::Kind::kRun;
   line.x = 0;
   line.y = 0;
@@ -479,10 +479,10 @@ bool ScriptReader::next(ScriptLine& line) {
     }
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
 
-    Clear(line);
+    clear_line(line);
     line.line_number = line_number_;
     try {
-      if (!ParseLine(raw, line)) continue;
+      if (!parse_line(raw, line)) continue;
       if (line.kind == ScriptLine::Kind::kAt) {
         if (at_seen_ && line.count < last_at_ms_) {
           throw ParseError{"at " + std::to_string(line.count) +

@@ -14,12 +14,12 @@ namespace platform {
 
 namespace {
 
-void Say(const std::string& text) {
+void say(const std::string& text) {
   std::fprintf(stderr, "veltrin: %s\n", text.c_str());
   std::fflush(stderr);
 }
 
-std::string Opening(const char* how) {
+std::string opening(const char* how) {
   return "veltrin " + std::string(project_version()) + " " + how + " " +
          utc_now_text();
 }
@@ -53,22 +53,22 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
     // A recording is never written over: it may be a day's work.
     std::error_code code;
     if (std::filesystem::exists(s.path, code)) {
-      Say(s.path + " already exists (--resume " + s.path +
+      say(s.path + " already exists (--resume " + s.path +
           " goes on with it; remove it to record anew)");
       return kExitSessionBadFile;
     }
     if (!s.file.open(s.path, &error)) {
-      Say(error);
+      say(error);
       return kExitSessionWriteFailed;
     }
     Recorder::Options options;
     options.header = {
-        Opening("--record, started"),
+        opening("--record, started"),
         "replay: veltrin-replay FILE OUTDIR; watch: veltrin --play FILE; "
         "go on: veltrin --resume FILE"};
     s.recorder.emplace(host, s.file, std::move(options));
     if (s.recorder->failed()) {
-      Say(s.recorder->error());
+      say(s.recorder->error());
       return kExitSessionWriteFailed;
     }
     return std::nullopt;
@@ -81,12 +81,12 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
       // A line a killed recorder left unfinished, or the Exit press and
       // what followed it, is not part of what is resumed.
       if (!find_resume_point(s.path, &point, &error)) {
-        Say(error);
+        say(error);
         return kExitSessionBadFile;
       }
       auto reader = ScriptReader::open_file(s.path, &error);
       if (!reader) {
-        Say(error);
+        say(error);
         return kExitSessionBadFile;
       }
       reader->limit_bytes(point.bytes);
@@ -101,7 +101,7 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
     }
     s.reader = ScriptReader::open_file(s.path, &error);
     if (!s.reader) {
-      Say(error);
+      say(error);
       return kExitSessionBadFile;
     }
     s.reader->limit_bytes(check.bytes);
@@ -121,11 +121,11 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
         std::filesystem::resize_file(s.path, point.bytes, code);
       }
       if (code) {
-        Say("cannot write " + s.path + ": " + code.message());
+        say("cannot write " + s.path + ": " + code.message());
         return kExitSessionWriteFailed;
       }
       if (!s.file.open(s.path, &error)) {
-        Say(error);
+        say(error);
         return kExitSessionWriteFailed;
       }
       options.mode = SessionPlayer::Mode::kResume;
@@ -142,7 +142,7 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
       };
       options.go_live = [&s, point](const SeenInput& seen) -> Backend* {
         Recorder::Options more;
-        more.header = {Opening("--resume, went on")};
+        more.header = {opening("--resume, went on")};
         more.first_line = point.lines + 1;
         more.start = seen;
         more.time_offset_ms = static_cast<int64_t>(point.last_at_ms);
@@ -175,7 +175,7 @@ int SessionFile::finish(bool program_ended) {
   if (s.recorder) {
     s.recorder->finish(program_ended);
     if (s.recorder->failed()) {
-      Say("recording stopped: " + s.recorder->error());
+      say("recording stopped: " + s.recorder->error());
       return kExitSessionWriteFailed;
     }
   }

@@ -16,7 +16,7 @@ namespace {
 // after many polls without input to start resting.
 constexpr int64_t kHostPollMs = 2;
 
-MouseReading DeviceReading(const ScriptLine& line) {
+MouseReading device_reading(const ScriptLine& line) {
   return MouseReading{line.x, static_cast<int16_t>(kScreenRows - line.y),
                       line.device_buttons};
 }
@@ -142,7 +142,7 @@ bool SessionPlayer::poll(bool pointer_read) {
   next_line_ms_ = options_.now_ms() + kUntimedLineMs;
   switch (line->kind) {
     case ScriptLine::Kind::kPointer:
-      mouse_ = DeviceReading(*line);
+      mouse_ = device_reading(*line);
       if (options_.mode == Mode::kPlay) host_.draw_pointer_at(&mouse_);
       break;
     case ScriptLine::Kind::kKeys:

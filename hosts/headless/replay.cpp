@@ -49,13 +49,13 @@ constexpr char kHelp[] =
     "command line or script, 3 the script stalled, 4 an invariant broke\n"
     "(VELTRIN_CHECK=1), 5 the desktop could not start.\n";
 
-void AddError(ReplayRun& run, int status, const std::string& message) {
+void add_error(ReplayRun& run, int status, const std::string& message) {
   if (run.status == 0) run.status = status;
   if (!run.error.empty()) run.error += '\n';
   run.error += message;
 }
 
-bool MakeFolder(const std::string& outdir, std::string* error) {
+bool make_folder(const std::string& outdir, std::string* error) {
   std::error_code code;
   std::filesystem::create_directories(outdir, code);
   if (std::filesystem::is_directory(outdir)) return true;
@@ -64,7 +64,7 @@ bool MakeFolder(const std::string& outdir, std::string* error) {
   return false;
 }
 
-bool WriteFile(const std::string& path, std::string_view bytes,
+bool write_file(const std::string& path, std::string_view bytes,
                std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
@@ -81,7 +81,7 @@ bool WriteFile(const std::string& path, std::string_view bytes,
   return false;
 }
 
-std::string JoinPath(const std::string& folder, const char* name) {
+std::string join_path(const std::string& folder, const char* name) {
   if (!folder.empty() && folder.back() == '/') return folder + name;
   return folder + "/" + name;
 }
@@ -92,7 +92,7 @@ namespace {
 
 // When the program ended by itself (the Exit icon) before the script did,
 // the lines left are named, or they would be dropped without a word.
-std::string LinesNotRun(platform::ScriptStepper& stepper) {
+std::string lines_not_run(platform::ScriptStepper& stepper) {
   const platform::ScriptLine* next = stepper.pending();
   if (next == nullptr) return {};
   const int64_t line = next->line_number;
@@ -104,15 +104,15 @@ std::string LinesNotRun(platform::ScriptStepper& stepper) {
 }
 
 // Runs the desktop on a script already checked whole.
-ReplayRun RunChecked(std::unique_ptr<platform::ScriptReader> reader,
+ReplayRun run_checked(std::unique_ptr<platform::ScriptReader> reader,
                      const ReplayFlags& flags, const std::string& outdir,
                      bool keep_shots) {
   ReplayRun run;
   const std::string script_name = reader->name();
   if (!outdir.empty()) {
     std::string error;
-    if (!MakeFolder(outdir, &error)) {
-      AddError(run, kReplayWriteFailed, error);
+    if (!make_folder(outdir, &error)) {
+      add_error(run, kReplayWriteFailed, error);
       return run;
     }
   }
@@ -137,13 +137,13 @@ ReplayRun RunChecked(std::unique_ptr<platform::ScriptReader> reader,
     run.status = RunDesktop(run_on) == kDesktopStartFailed ? kReplayStartFailed
                                                            : 0;
     if (run.status == 0 && !backend.end_requested()) {
-      run.warning = LinesNotRun(*backend.stepper());
+      run.warning = lines_not_run(*backend.stepper());
     }
   } catch (const platform::ScriptAborted&) {
-    AddError(run, backend.error_status(), backend.error());
+    add_error(run, backend.error_status(), backend.error());
   }
   if (!checked.violation().empty()) {
-    AddError(run, kReplayInvariantBroken, checked.violation());
+    add_error(run, kReplayInvariantBroken, checked.violation());
   }
   // The backend dies with this call; leave nothing pointing at it.
   platform::install(nullptr);
@@ -152,8 +152,8 @@ ReplayRun RunChecked(std::unique_ptr<platform::ScriptReader> reader,
   run.shots = backend.shots();
   if (!outdir.empty()) {
     std::string error;
-    if (!WriteFile(JoinPath(outdir, "console.txt"), run.console, &error)) {
-      AddError(run, kReplayWriteFailed, error);
+    if (!write_file(join_path(outdir, "console.txt"), run.console, &error)) {
+      add_error(run, kReplayWriteFailed, error);
     }
   }
   return run;
@@ -168,10 +168,10 @@ ReplayRun run_replay_text(std::string_view script_text,
   const platform::ScriptCheck check = platform::check_script(first);
   if (!check.error.empty()) {
     ReplayRun run;
-    AddError(run, kReplayBadScript, check.error);
+    add_error(run, kReplayBadScript, check.error);
     return run;
   }
-  return RunChecked(
+  return run_checked(
       std::make_unique<platform::ScriptReader>(script_text, script_name),
       flags, outdir, true);
 }
@@ -185,18 +185,18 @@ ReplayRun run_replay_file(const std::string& script_path,
   const platform::ScriptCheck check = platform::check_script_file(script_path);
   ReplayRun run;
   if (!check.error.empty()) {
-    AddError(run, kReplayBadScript, check.error);
+    add_error(run, kReplayBadScript, check.error);
     return run;
   }
   std::string error;
   std::unique_ptr<platform::ScriptReader> reader =
       platform::ScriptReader::open_file(script_path, &error);
   if (!reader) {
-    AddError(run, kReplayBadScript, error);
+    add_error(run, kReplayBadScript, error);
     return run;
   }
   reader->limit_bytes(check.bytes);
-  return RunChecked(std::move(reader), flags, outdir, keep_shots);
+  return run_checked(std::move(reader), flags, outdir, keep_shots);
 }
 
 int replay_main(int argc, char** argv) {

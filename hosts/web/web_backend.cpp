@@ -106,7 +106,7 @@ enum EventType : int {
 
 // The canvas takes R, G, B, A bytes; the presented pixels are A, R, G, B
 // from the high byte down, so red and blue change places.
-uint32_t CanvasPixel(uint32_t argb) {
+uint32_t canvas_pixel(uint32_t argb) {
   return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
 }
 
@@ -114,7 +114,7 @@ uint32_t CanvasPixel(uint32_t argb) {
 constexpr PointerLook kNoPointer{};
 
 // The PC key codes the keyboard service gives, and the bytes behind each.
-bool KeyCodeBytes(int code, KeyBytes* out) {
+bool key_code_bytes(int code, KeyBytes* out) {
   if (code >= 1 && code <= 255 && code != 127) {
     *out = KeyBytes{1, {static_cast<uint8_t>(code), 0}};
     return true;
@@ -364,7 +364,7 @@ void WebBackend::take_events() {
       }
       case kEventKeyCode: {
         KeyBytes bytes;
-        if (KeyCodeBytes(n[0], &bytes)) push_keys(bytes.bytes, bytes.count);
+        if (key_code_bytes(n[0], &bytes)) push_keys(bytes.bytes, bytes.count);
         break;
       }
       case kEventScript:
@@ -438,7 +438,7 @@ void WebBackend::present() {
     for (int b = 0; b < rows.count; ++b) {
       const RowBand band = rows.bands[b];
       for (int i = band.first * kScreenColumns; i < (band.last + 1) * kScreenColumns; ++i) {
-        canvas_[static_cast<size_t>(i)] = CanvasPixel(picture[i]);
+        canvas_[static_cast<size_t>(i)] = canvas_pixel(picture[i]);
       }
       web_present(band.first, band.last);
     }

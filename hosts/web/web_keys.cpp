@@ -41,17 +41,17 @@ constexpr CodeKey kCodes[] = {
     {"NumpadEnter", HostKey::kKeypadEnter},
 };
 
-HostKey Offset(HostKey first, int by) {
+HostKey offset(HostKey first, int by) {
   return static_cast<HostKey>(static_cast<int>(first) + by);
 }
 
-bool IsKeypadWithMeaning(HostKey key) {
+bool is_keypad_with_meaning(HostKey key) {
   return (key >= HostKey::kKeypad0 && key <= HostKey::kKeypad9) ||
          key == HostKey::kKeypadDecimal;
 }
 
 // One character exactly: a key's text rather than a key's name.
-bool OneCharacter(std::string_view key) {
+bool one_character(std::string_view key) {
   if (key.empty()) return false;
   const auto lead = static_cast<unsigned char>(key[0]);
   const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
@@ -62,13 +62,13 @@ bool OneCharacter(std::string_view key) {
 
 HostKey web_host_key(std::string_view code) {
   if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
-    return Offset(HostKey::kA, code[3] - 'A');
+    return offset(HostKey::kA, code[3] - 'A');
   }
   if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') {
-    return Offset(HostKey::kDigit0, code[5] - '0');
+    return offset(HostKey::kDigit0, code[5] - '0');
   }
   if (code.size() == 7 && code.starts_with("Numpad") && code[6] >= '0' && code[6] <= '9') {
-    return Offset(HostKey::kKeypad0, code[6] - '0');
+    return offset(HostKey::kKeypad0, code[6] - '0');
   }
   if (code.size() >= 2 && code.size() <= 3 && code[0] == 'F') {
     int number = 0;
@@ -76,7 +76,7 @@ HostKey web_host_key(std::string_view code) {
       if (c < '0' || c > '9') return HostKey::kNone;
       number = number * 10 + (c - '0');
     }
-    if (number >= 1 && number <= 12) return Offset(HostKey::kF1, number - 1);
+    if (number >= 1 && number <= 12) return offset(HostKey::kF1, number - 1);
     return HostKey::kNone;
   }
   for (const CodeKey& entry : kCodes) {
@@ -101,12 +101,12 @@ KeyBytes translate_web_key(std::string_view code, std::string_view key,
   // The page is told what a keypad key means, not the Num Lock state: a
   // character is Num Lock's meaning (which Shift turns round), a name such
   // as "End" the editing one.
-  if (IsKeypadWithMeaning(host) && OneCharacter(key) != ((held & kModShift) != 0)) {
+  if (is_keypad_with_meaning(host) && one_character(key) != ((held & kModShift) != 0)) {
     held |= kModNumLock;
   }
   const KeyBytes bytes = host_key_bytes(host, held);
   if (bytes.count != 0) return bytes;
-  if (!OneCharacter(key) || !host_key_types_text(host, held)) return {};
+  if (!one_character(key) || !host_key_types_text(host, held)) return {};
   uint8_t typed[4];
   const TypedText text = latin1_from_utf8(key, typed, sizeof typed);
   if (text.written != 1 || text.dropped != 0) return {};
