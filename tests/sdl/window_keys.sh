@@ -286,7 +286,7 @@ while IFS='|' read -r name text want message; do
   start "file-$name" || continue
   [ "$size" = "$want" ] || fail "file $name: window $size, not $want"
   stop "file-$name"
-  got=$(grep -v '^SDL:' "$out/file-$name.stderr" || true)
+  got=$(grep '^veltrin:' "$out/file-$name.stderr" || true)  # not a sanitizer's report
   expected=$(printf "$message" | sed "s|FILE|$settings|")
   [ "$got" = "$expected" ] || fail "file $name: stderr '$got', not '$expected'"
 done <<'TABLE'
