@@ -17,8 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Tests run under wine.
+# Tests run under wine, through a wrapper that tries again a start wine
+# itself fails.
 find_program(VELTRIN_WINE NAMES wine)
 if(VELTRIN_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VELTRIN_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
 endif()

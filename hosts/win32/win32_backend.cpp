@@ -554,10 +554,13 @@ void Win32Backend::present() {
     SetStretchBltMode(target, COLORONCOLOR);
     const int scale = fit_.scale;
     for (int b = 0; b < rows.count; ++b) {
-      const int count = rows.bands[b].last - rows.bands[b].first + 1;
-      StretchBlt(target, fit_.x, fit_.y + rows.bands[b].first * scale,
-                 kScreenColumns * scale, count * scale, picture_dc_, 0,
-                 rows.bands[b].first, kScreenColumns, count, SRCCOPY);
+      const RowBand& band = rows.bands[b];
+      const int count = band.last - band.first + 1;
+      const int columns = band.last_column - band.first_column + 1;
+      if (count <= 0 || columns <= 0) continue;
+      StretchBlt(target, fit_.x + band.first_column * scale, fit_.y + band.first * scale,
+                 columns * scale, count * scale, picture_dc_, band.first_column,
+                 band.first, columns, count, SRCCOPY);
     }
   }
   ReleaseDC(window_, target);

@@ -15,6 +15,7 @@ if [ $# -ne 3 ]; then
   exit 2
 fi
 exe=$1 replay=$2 out=$3
+wine_run=$(cd "$(dirname "$0")/../../cmake" && pwd)/wine-run.sh
 rm -rf "$out"
 mkdir -p "$out"
 
@@ -41,6 +42,7 @@ start() {  # start NAME [ARG...]: runs the program, waits for its window, focuse
   shift
   wine "$exe" "$@" >"$out/$name.stdout" 2>"$out/$name.stderr" </dev/null &
   pid=$!
+  local starts=1
   # wine may show and drop a window of the name while it starts: the one
   # that stays, at the picture's size at least, is the program's.
   local width=0 height=0 info tries=0
@@ -50,6 +52,14 @@ start() {  # start NAME [ARG...]: runs the program, waits for its window, focuse
       width=$(awk '/Width:/ { print $2 }' <<<"$info")
       height=$(awk '/Height:/ { print $2 }' <<<"$info")
       [ "$width" -ge 640 ] && [ "$height" -ge 480 ] && break
+    fi
+    # A start that wine itself failed (see cmake/wine-run.sh) is tried again.
+    if ! kill -0 "$pid" 2>/dev/null && [ "$starts" -lt 5 ] &&
+        grep -q 'failed to map the shared user data' "$out/$name.stderr"; then
+      wait "$pid" || true
+      starts=$((starts + 1))
+      wine "$exe" "$@" >"$out/$name.stdout" 2>"$out/$name.stderr" </dev/null &
+      pid=$!
     fi
     tries=$((tries + 1))
     if [ "$tries" -gt 300 ]; then
@@ -260,7 +270,7 @@ if [ -x "$native" ]; then
     name="args${args// /}"
     status=0 native_status=0
     # shellcheck disable=SC2086
-    wine "$exe" $args >"$out/$name.stdout" 2>"$out/$name.stderr" </dev/null || status=$?
+    "$wine_run" "$exe" $args >"$out/$name.stdout" 2>"$out/$name.stderr" </dev/null || status=$?
     # shellcheck disable=SC2086
     "$native" $args >"$out/$name.native-stdout" 2>"$out/$name.native-stderr" </dev/null ||
       native_status=$?
