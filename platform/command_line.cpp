@@ -141,7 +141,7 @@ constexpr std::string_view kExitStatuses =
 
 // A command-line word as it may be shown: control bytes replaced and long
 // words cut, so a refusal stays one readable line.
-std::string Shown(std::string_view word) {
+std::string shown_word(std::string_view word) {
   constexpr size_t kLongest = 40;
   std::string shown;
   for (size_t i = 0; i < word.size() && i < kLongest; ++i) {
@@ -251,7 +251,7 @@ CommandLineOutcome parse_command_line(int argc, const char* const* argv) {
       continue;
     }
     if (options_done || word.size() < 2 || word[0] != '-') {
-      refuse(outcome, "unexpected argument '" + Shown(word) + "'");
+      refuse(outcome, "unexpected argument '" + shown_word(word) + "'");
       return outcome;
     }
 
@@ -270,7 +270,7 @@ CommandLineOutcome parse_command_line(int argc, const char* const* argv) {
       name = word;
     }
     if (row == nullptr) {
-      refuse(outcome, "unknown option '" + Shown(name) + "'");
+      refuse(outcome, "unknown option '" + shown_word(name) + "'");
       return outcome;
     }
 
@@ -290,7 +290,7 @@ CommandLineOutcome parse_command_line(int argc, const char* const* argv) {
     }
     std::string problem;
     if (!row->take(line, value.value_or(""), &problem)) {
-      refuse(outcome, "bad value '" + Shown(*value) + "' for " + full_name +
+      refuse(outcome, "bad value '" + shown_word(*value) + "' for " + full_name +
                           ": " + problem);
       return outcome;
     }
