@@ -19,6 +19,7 @@
 #include "hosts/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "platform/script.h"
+#include "platform/session_file.h"
 #include "platform/session_player.h"
 #include "shell/desktop.h"
 #include "tests/support/driven_desktop.h"
@@ -647,6 +648,81 @@ TEST(Resume, PointOfARecording) {
   std::string error;
   EXPECT_FALSE(platform::find_resume_point(dir + "/no-such-file", &point, &error));
   EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string text;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return text;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
+  std::fclose(f);
+  return text;
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+// --resume through the session file: what is cut from the file, and that
+// the live part is appended after what was replayed.
+TEST(SessionFile, ResumeCutsWhatIsNotResumedAndAppends) {
+  const std::string dir = std::string(VELTRIN_TEST_OUTPUT_DIR) + "/session-file";
+  std::filesystem::create_directories(dir);
+  const std::string kept = "# rec\npointer 580 25\nrun 5\npointer 580 25 left\nrun 5\n";
+  struct Case {
+    const char* name;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {"killed mid-line", "pointer 58"},
+      {"ended by Exit", "at 900\npointer 620 25 left\nrun 1\n# exit pressed at line 6\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/resume.vlt";
+    WriteAll(path, kept + c.tail);
+    platform::CommandLine line;
+    line.session = platform::SessionFileUse::kResume;
+    line.session_file = path;
+    int steps = 0;
+    DrivenBackend host([&steps](DrivenBackend& b) {
+      b.set_device_up(100, 100, 0);
+      return ++steps < 20;
+    });
+    platform::SessionFile session;
+    ASSERT_FALSE(session.prepare(line, host).has_value());
+    EXPECT_EQ(ReadAll(path), kept);  // cut before anything runs
+    RunDesktop(session.backend());
+    EXPECT_EQ(session.finish(TheShell.QuitRequested != 0), 0);
+    platform::install(nullptr);
+    const std::string after = ReadAll(path);
+    ASSERT_EQ(after.substr(0, kept.size()), kept);
+    EXPECT_NE(after.find("--resume, went on", kept.size()), std::string::npos);
+    EXPECT_NE(after.find("pointer 100 100", kept.size()), std::string::npos);
+  }
+}
+
+TEST(SessionFile, RefusesBeforeAnythingStarts) {
+  const std::string dir = std::string(VELTRIN_TEST_OUTPUT_DIR) + "/session-file";
+  std::filesystem::create_directories(dir);
+  const std::string bad = dir + "/bad.vlt";
+  WriteAll(bad, "pointer 1 1\nat 5\nat 4\n");
+  DrivenBackend host([](DrivenBackend&) { return false; });
+  for (platform::SessionFileUse use :
+       {platform::SessionFileUse::kPlay, platform::SessionFileUse::kResume,
+        platform::SessionFileUse::kRecord}) {
+    platform::CommandLine line;
+    line.session = use;
+    line.session_file = bad;
+    platform::SessionFile session;
+    EXPECT_EQ(session.prepare(line, host), 2);
+    EXPECT_EQ(ReadAll(bad), "pointer 1 1\nat 5\nat 4\n");  // left as it was
+  }
 }
 
 }  // namespace
