@@ -190,6 +190,7 @@ void SdlBackend::fit_to_display() {
   if (told) {
     frame_fitted_ = true;
     largest_scale_ = whole_scale(usable_.w - left - right, usable_.h - top - bottom);
+    show_title();  // the largest scale may be smaller now
   }
   if (fullscreen()) return;
   if (scale_gives_way_ && windowed_scale_ > largest_scale_) {
