@@ -376,30 +376,85 @@ struct DrawnState {
 
 DrawnState g_drawn_state;
 
-// The whole repaint is drawn on the real raster after a copy of it is
-// taken, compared row by row, and the copy put back: screen, drawing state
-// and changed-row marks as they were.
-void CheckScreen(Report& report) {
-  platform::Raster& gfx = platform::gfx();
+// What the whole repaint depends on besides constant data and the cached
+// blocks the windows' records point to: the stack, the stacked windows'
+// records, the Calculator's display and how many blocks exist. The same
+// bytes give the same picture, so the last one is kept and drawn again only
+// when they change.
+struct RepaintKey {
+  uint64_t allocations;
+  WindowStack stack;
+  Window windows[WINDOW_SLOTS];
+  char display[CALC_TEXT_CAPACITY];
+};
+
+RepaintKey g_key_now;
+RepaintKey g_reference_key;
+bool g_reference_valid = false;
+platform::Raster g_reference;
+
+void MakeKey(RepaintKey* key) {
+  std::memset(key, 0, sizeof *key);
+  key->allocations = platform::alloc_count();
+  std::memcpy(&key->stack, &TheWindowStack, sizeof key->stack);
+  for (int i = 0; i < WINDOW_SLOTS; ++i) {
+    const Window* window = TheWindowStack.stack[i].window;
+    if (window != nullptr) {
+      std::memcpy(&key->windows[i], window, sizeof key->windows[i]);
+    }
+  }
+  std::memcpy(key->display, TheCalc.display, sizeof key->display);
+}
+
+// Draws on the real raster with everything a drawing touches saved first;
+// Undraw puts it all back, screen, drawing state and changed-row marks.
+void BeginDrawing(platform::Raster& gfx, bool* held, bool* backend_held) {
   g_screen_before = gfx;
   g_drawn_state.Save();
-  const bool held = platform::hold_allocations(true);
-  const bool backend_held = platform::hold_backend(true);
-  const WindowStack& stack = g_drawn_state.stack;
+  *held = platform::hold_allocations(true);
+  *backend_held = platform::hold_backend(true);
+}
 
+void Undraw(platform::Raster& gfx, bool held, bool backend_held) {
+  platform::hold_backend(backend_held);
+  platform::hold_allocations(held);
+  g_drawn_state.Restore();
+  gfx = g_screen_before;
+}
+
+// The whole repaint of the stack as it stands, in g_reference.
+void DrawReference(platform::Raster& gfx) {
+  MakeKey(&g_key_now);
+  if (g_reference_valid &&
+      std::memcmp(&g_key_now, &g_reference_key, sizeof g_key_now) == 0) {
+    return;
+  }
+  bool held = false;
+  bool backend_held = false;
+  BeginDrawing(gfx, &held, &backend_held);
   // The desktop colour over the rows compared, as the desktop is painted.
   DrawBar(0, kFirstComparedY, SCREEN_WIDTH, kLastComparedY - kFirstComparedY,
           kDesktopColour);
+  const WindowStack& stack = g_drawn_state.stack;
   for (int i = WINDOW_SLOTS - 1; i >= 0; --i) {
     if (stack.stack[i].window != nullptr) WindowDraw(stack.stack[i].window);
   }
+  g_reference = gfx;
+  Undraw(gfx, held, backend_held);
+  g_reference_key = g_key_now;
+  g_reference_valid = true;
+}
+
+void CheckScreen(Report& report) {
+  platform::Raster& gfx = platform::gfx();
+  DrawReference(gfx);
 
   const int first_row = SCREEN_HEIGHT - kLastComparedY;
   const int last_row = SCREEN_HEIGHT - kFirstComparedY;
   int unexplained = 0;
   for (int row = first_row; row <= last_row; ++row) {
-    const uint8_t* now = g_screen_before.pixels() + row * SCREEN_WIDTH;
-    const uint8_t* whole = gfx.pixels() + row * SCREEN_WIDTH;
+    const uint8_t* now = gfx.pixels() + row * SCREEN_WIDTH;
+    const uint8_t* whole = g_reference.pixels() + row * SCREEN_WIDTH;
     if (std::memcmp(now, whole, SCREEN_WIDTH) == 0) continue;
     for (int column = 0; column < SCREEN_WIDTH; ++column) {
       if (now[column] == whole[column]) continue;
@@ -408,9 +463,15 @@ void CheckScreen(Report& report) {
       ++unexplained;
     }
   }
+  if (unexplained == 0) return;
 
-  // A window resized behind others may show its own picture over them.
+  // A window resized behind others may show its own picture over them:
+  // drawn over the whole repaint, it must give the pixels that differ.
   const int counted = unexplained;
+  bool held = false;
+  bool backend_held = false;
+  BeginDrawing(gfx, &held, &backend_held);
+  gfx = g_reference;
   for (Window* resized : TheRepaintState.resized_over) {
     if (resized == nullptr || unexplained == 0) break;
     if (WindowStackSlot(resized) < 0) continue;
@@ -431,28 +492,22 @@ void CheckScreen(Report& report) {
     }
   }
 
-  if (counted > 0) {
-    bool told = false;
-    for (int row = first_row; row <= last_row; ++row) {
-      for (int column = 0; column < SCREEN_WIDTH; ++column) {
-        uint8_t& mark = g_unexplained[row][column];
-        if (mark != 0 && !told) {
-          report.Fail("screen at (%d, %d) shows colour %d where a whole "
-                      "repaint of the stack gives %d (%d pixels differ)",
-                      column, SCREEN_HEIGHT - row,
-                      g_screen_before.pixel(column, row), mark - 1,
-                      unexplained);
-          told = true;
-        }
-        mark = 0;
+  bool told = false;
+  for (int row = first_row; row <= last_row && counted > 0; ++row) {
+    for (int column = 0; column < SCREEN_WIDTH; ++column) {
+      uint8_t& mark = g_unexplained[row][column];
+      if (mark != 0 && !told) {
+        report.Fail("screen at (%d, %d) shows colour %d where a whole "
+                    "repaint of the stack gives %d (%d pixels differ)",
+                    column, SCREEN_HEIGHT - row,
+                    g_screen_before.pixel(column, row), mark - 1,
+                    unexplained);
+        told = true;
       }
+      mark = 0;
     }
   }
-
-  platform::hold_backend(backend_held);
-  platform::hold_allocations(held);
-  g_drawn_state.Restore();
-  gfx = g_screen_before;
+  Undraw(gfx, held, backend_held);
 }
 
 }  // namespace
