@@ -318,11 +318,6 @@ constexpr int kFirstComparedY = ICON_BAR_HEIGHT + 1;
 constexpr int kLastComparedY = 469;
 constexpr int16_t kDesktopColour = 1;
 
-// Static, so the check allocates nothing: the screen as it was, and per
-// pixel the whole repaint's colour + 1 where the two differ unexplained.
-platform::Raster g_screen_before;
-uint8_t g_unexplained[platform::kScreenRows][platform::kScreenColumns];
-
 bool Inside(int x, int y, int left, int bottom, int w, int h) {
   return left <= x && x <= left + w && bottom <= y && y <= bottom + h;
 }
@@ -374,8 +369,6 @@ struct DrawnState {
   }
 };
 
-DrawnState g_drawn_state;
-
 // What the whole repaint depends on besides constant data and the cached
 // blocks the windows' records point to: the stack, the stacked windows'
 // records, the Calculator's display and how many blocks exist. The same
@@ -388,10 +381,21 @@ struct RepaintKey {
   char display[CALC_TEXT_CAPACITY];
 };
 
-RepaintKey g_key_now;
-RepaintKey g_reference_key;
-bool g_reference_valid = false;
-platform::Raster g_reference;
+// The screen check's own record, static so that the check allocates
+// nothing: the screen as it was, the state a drawing touches, the last whole
+// repaint with its key, and per pixel the whole repaint's colour + 1 where
+// the two differ unexplained.
+struct ScreenCheckState {
+  platform::Raster screen_before;
+  DrawnState drawn_state;
+  RepaintKey key_now;
+  RepaintKey reference_key;
+  bool reference_valid = false;
+  platform::Raster reference;
+  uint8_t unexplained[platform::kScreenRows][platform::kScreenColumns];
+};
+
+ScreenCheckState TheScreenCheck;
 
 void MakeKey(RepaintKey* key) {
   std::memset(key, 0, sizeof *key);
@@ -409,8 +413,8 @@ void MakeKey(RepaintKey* key) {
 // Draws on the real raster with everything a drawing touches saved first;
 // Undraw puts it all back, screen, drawing state and changed-row marks.
 void BeginDrawing(platform::Raster& gfx, bool* held, bool* backend_held) {
-  g_screen_before = gfx;
-  g_drawn_state.Save();
+  TheScreenCheck.screen_before = gfx;
+  TheScreenCheck.drawn_state.Save();
   *held = platform::hold_allocations(true);
   *backend_held = platform::hold_backend(true);
 }
@@ -418,15 +422,15 @@ void BeginDrawing(platform::Raster& gfx, bool* held, bool* backend_held) {
 void Undraw(platform::Raster& gfx, bool held, bool backend_held) {
   platform::hold_backend(backend_held);
   platform::hold_allocations(held);
-  g_drawn_state.Restore();
-  gfx = g_screen_before;
+  TheScreenCheck.drawn_state.Restore();
+  gfx = TheScreenCheck.screen_before;
 }
 
-// The whole repaint of the stack as it stands, in g_reference.
+// The whole repaint of the stack as it stands, in TheScreenCheck.reference.
 void DrawReference(platform::Raster& gfx) {
-  MakeKey(&g_key_now);
-  if (g_reference_valid &&
-      std::memcmp(&g_key_now, &g_reference_key, sizeof g_key_now) == 0) {
+  MakeKey(&TheScreenCheck.key_now);
+  if (TheScreenCheck.reference_valid &&
+      std::memcmp(&TheScreenCheck.key_now, &TheScreenCheck.reference_key, sizeof TheScreenCheck.key_now) == 0) {
     return;
   }
   bool held = false;
@@ -435,14 +439,14 @@ void DrawReference(platform::Raster& gfx) {
   // The desktop colour over the rows compared, as the desktop is painted.
   DrawBar(0, kFirstComparedY, SCREEN_WIDTH, kLastComparedY - kFirstComparedY,
           kDesktopColour);
-  const WindowStack& stack = g_drawn_state.stack;
+  const WindowStack& stack = TheScreenCheck.drawn_state.stack;
   for (int i = WINDOW_SLOTS - 1; i >= 0; --i) {
     if (stack.stack[i].window != nullptr) WindowDraw(stack.stack[i].window);
   }
-  g_reference = gfx;
+  TheScreenCheck.reference = gfx;
   Undraw(gfx, held, backend_held);
-  g_reference_key = g_key_now;
-  g_reference_valid = true;
+  TheScreenCheck.reference_key = TheScreenCheck.key_now;
+  TheScreenCheck.reference_valid = true;
 }
 
 void CheckScreen(Report& report) {
@@ -454,12 +458,12 @@ void CheckScreen(Report& report) {
   int unexplained = 0;
   for (int row = first_row; row <= last_row; ++row) {
     const uint8_t* now = gfx.pixels() + row * SCREEN_WIDTH;
-    const uint8_t* whole = g_reference.pixels() + row * SCREEN_WIDTH;
+    const uint8_t* whole = TheScreenCheck.reference.pixels() + row * SCREEN_WIDTH;
     if (std::memcmp(now, whole, SCREEN_WIDTH) == 0) continue;
     for (int column = 0; column < SCREEN_WIDTH; ++column) {
       if (now[column] == whole[column]) continue;
       if (ClockOwnPixel(column, SCREEN_HEIGHT - row)) continue;
-      g_unexplained[row][column] = static_cast<uint8_t>(whole[column] + 1);
+      TheScreenCheck.unexplained[row][column] = static_cast<uint8_t>(whole[column] + 1);
       ++unexplained;
     }
   }
@@ -471,7 +475,7 @@ void CheckScreen(Report& report) {
   bool held = false;
   bool backend_held = false;
   BeginDrawing(gfx, &held, &backend_held);
-  gfx = g_reference;
+  gfx = TheScreenCheck.reference;
   for (Window* resized : TheRepaintState.resized_over) {
     if (resized == nullptr || unexplained == 0) break;
     if (WindowStackSlot(resized) < 0) continue;
@@ -480,12 +484,12 @@ void CheckScreen(Report& report) {
     for (int row = first_row; row <= last_row; ++row) {
       const int y = SCREEN_HEIGHT - row;
       if (y < box.y || y > box.y + box.h) continue;
-      const uint8_t* now = g_screen_before.pixels() + row * SCREEN_WIDTH;
+      const uint8_t* now = TheScreenCheck.screen_before.pixels() + row * SCREEN_WIDTH;
       const uint8_t* drawn = gfx.pixels() + row * SCREEN_WIDTH;
       for (int column = box.x; column <= box.x + box.w; ++column) {
         if (column < 0 || column >= SCREEN_WIDTH) continue;
-        if (g_unexplained[row][column] != 0 && now[column] == drawn[column]) {
-          g_unexplained[row][column] = 0;
+        if (TheScreenCheck.unexplained[row][column] != 0 && now[column] == drawn[column]) {
+          TheScreenCheck.unexplained[row][column] = 0;
           --unexplained;
         }
       }
@@ -495,12 +499,12 @@ void CheckScreen(Report& report) {
   bool told = false;
   for (int row = first_row; row <= last_row && counted > 0; ++row) {
     for (int column = 0; column < SCREEN_WIDTH; ++column) {
-      uint8_t& mark = g_unexplained[row][column];
+      uint8_t& mark = TheScreenCheck.unexplained[row][column];
       if (mark != 0 && !told) {
         report.Fail("screen at (%d, %d) shows colour %d where a whole "
                     "repaint of the stack gives %d (%d pixels differ)",
                     column, SCREEN_HEIGHT - row,
-                    g_screen_before.pixel(column, row), mark - 1,
+                    TheScreenCheck.screen_before.pixel(column, row), mark - 1,
                     unexplained);
         told = true;
       }
