@@ -104,7 +104,8 @@ finish() {
 }
 
 # matches NAME MASK...: the window's picture, scaled back to 640 x 480,
-# equals the replay's shot NAME.png apart from the masked rectangles. The
+# equals the replay's shot NAME.png apart from the masked rectangles.
+# `source` and `crop` name another window and area of it. The
 # program works through the queued input at its own pace, so the picture
 # is taken until it matches or time is up.
 matches() {
@@ -115,8 +116,8 @@ matches() {
   convert "$out/replay/$name.png" "${mask[@]}" "PNG24:$out/$name-replay-masked.png"
   for attempt in $(seq 1 40); do
     sleep 0.25
-    import -window "$wid" "$out/$name-window.png"
-    convert "$out/$name-window.png" -crop "$((640 * scale))x$((480 * scale))+$ox+$oy" \
+    import -window "${source:-$wid}" "$out/$name-window.png"
+    convert "$out/$name-window.png" -crop "${crop:-$((640 * scale))x$((480 * scale))+$ox+$oy}" \
       +repage -sample '640x480!' "PNG24:$out/$name-win32.png"
     convert "$out/$name-win32.png" "${mask[@]}" "PNG24:$out/$name-win32-masked.png"
     differing=$(compare -metric AE "$out/$name-win32-masked.png" \
@@ -133,7 +134,7 @@ aborted='\nVeltrin was aborted, whoopsie!\n\n'
 # 1. A session: open the Calculator, press 7 with the mouse, click its
 # display to give it the keyboard and type the rest of a division, drag it
 # by its title bar, rest the pointer on the bare desktop; then the status
-# screen, and a key to leave it.
+# screen, a key to leave it, and full screen and back.
 start session
 click 580 25 1
 click 281 245 1
@@ -207,6 +208,16 @@ click 620 25 3
 matches status || true
 xdotool key space
 point 600 300
+matches back '600,180 611,198' || true
+# Alt+Enter: full screen, where 1280 x 1024 gives scale 2 (the picture
+# 1280 x 960, centred with black bands above and below); then back.
+xdotool key alt+Return
+cp "$out/replay/back.png" "$out/replay/fullscreen.png"
+source=root crop=1280x960+0+32 matches fullscreen '600,180 611,198' || true
+corners=$(convert "$out/fullscreen-window.png" -format '%[fx:255*p{0,0}.b],%[fx:255*p{1279,1023}.b]' info:)
+[ "$corners" = "0,0" ] || fail "full screen: no black bands round the picture ($corners)"
+xdotool key alt+Return
+sleep 0.5
 matches back '600,180 611,198' || true
 # Ctrl+C, as the console delivers it.
 kill -INT "$pid"
