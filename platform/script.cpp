@@ -510,7 +510,10 @@ ScriptCheck check_script(ScriptReader& reader) {
     ++check.commands;
     uint64_t polls = 1;
     if (line.kind == ScriptLine::Kind::kRun) polls = line.count;
-    if (line.kind == ScriptLine::Kind::kAt) polls = 0;
+    if (line.kind == ScriptLine::Kind::kAt) {
+      polls = 0;
+      ++check.at_lines;
+    }
     check.polls = polls > UINT64_MAX - check.polls ? UINT64_MAX
                                                    : check.polls + polls;
   }

@@ -117,6 +117,7 @@ struct ScriptCheck {
   uint64_t commands = 0;    // lines with a command
   uint64_t polls = 0;       // input polls the lines take at the least
   uint64_t last_at_ms = 0;  // the latest `at` time, 0 without one
+  uint64_t at_lines = 0;    // how many `at` lines there are
 };
 
 // Reads the whole source and reports the first malformed line.
@@ -159,6 +160,9 @@ class ScriptStepper {
   // The latest `at` time before the next line that takes a poll, 0 before
   // any `at` line.
   uint64_t due_ms();
+  // The `at` time of the line last carried out or under way (no look
+  // ahead): the time of what the program shows now.
+  uint64_t current_ms() const { return due_ms_; }
   // The number of the line due next, or of the last line when all ran.
   int64_t line_number() const { return line_number_; }
   // The next line that takes a poll, or null when finished.

@@ -80,6 +80,21 @@ void draw_pointer(uint32_t* frame, int column, int row) {
   }
 }
 
+void draw_pointer_indices(uint8_t* picture, int column, int row,
+                          uint8_t outline, uint8_t fill) {
+  for (int dy = 0; dy < kPointerHeight; ++dy) {
+    int y = row + dy;
+    if (y < 0 || y >= kScreenRows) continue;
+    for (int dx = 0; dx < kPointerWidth; ++dx) {
+      int x = column + dx;
+      if (x < 0 || x >= kScreenColumns) continue;
+      char c = kArrow[dy][dx];
+      if (c == ' ') continue;
+      picture[y * kScreenColumns + x] = c == 'X' ? outline : fill;
+    }
+  }
+}
+
 PointerCell pointer_cell(int dx, int dy) {
   const char c = kArrow[dy][dx];
   return c == 'X' ? PointerCell::kOutline

@@ -37,6 +37,11 @@ inline constexpr int kPointerHeight = 19;
 // 640 x 480 ARGB pixels, clipped to the frame.
 void draw_pointer(uint32_t* frame, int column, int row);
 
+// The same over a picture of colour indices (640 x 480, top row first),
+// the outline and the fill in the given indices.
+void draw_pointer_indices(uint8_t* picture, int column, int row,
+                          uint8_t outline, uint8_t fill);
+
 // One cell of the pointer's picture (0 <= dx < kPointerWidth, 0 <= dy <
 // kPointerHeight), for pictures in other forms than a frame.
 enum class PointerCell : uint8_t { kClear, kOutline, kFill };

@@ -25,7 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kUsage[] =
-    "usage: veltrin-replay [--no-mouse | --no-display] SCRIPT OUTDIR\n";
+    "usage: veltrin-replay [--no-mouse | --no-display] [--gif FILE.gif] "
+    "SCRIPT OUTDIR\n";
 constexpr char kAborted[] =
     "Veltrin starting...\nVeltrin was aborted, whoopsie!\n\n";
 
@@ -325,6 +326,40 @@ TEST(KeyPolls, RunTwiceTheKeysLessOneBeforeAShot) {
   }
 }
 
+TEST_F(ReplayTool, GifBesideTheShots) {
+  const std::string s = Script(
+      "at 0\npointer 100 100\nrun 5\nshot a\nat 400\npointer 200 200\n"
+      "run 5\nat 900\nrun 1\n");
+  const fs::path out = dir_ / "out";
+  const fs::path gif = dir_ / "s.gif";
+  // The option with its value as the next word or after "=".
+  const std::vector<std::vector<std::string>> forms = {
+      {"--gif", gif.string(), s, out.string()},
+      {"--gif=" + gif.string(), s, out.string()},
+  };
+  for (const auto& args : forms) {
+    fs::remove(gif);
+    const ToolRun run = Run(args);
+    EXPECT_EQ(run.status, 0) << args[0];
+    EXPECT_EQ(run.err, "") << args[0];
+    EXPECT_TRUE(fs::exists(out / "a.png")) << args[0];
+    // What is in it is the GIF tests' business; here, that it is one.
+    const std::string bytes = ReadBytes(gif);
+    ASSERT_GT(bytes.size(), 6u) << args[0];
+    EXPECT_EQ(bytes.substr(0, 6), "GIF89a") << args[0];
+  }
+
+  // An unwritable GIF fails the run as an unwritable shot does; the rest
+  // is written.
+  const fs::path nowhere = dir_ / "no" / "s.gif";
+  const ToolRun run = Run({"--gif", nowhere.string(), s, out.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "cannot write " + nowhere.string() +
+                         ": No such file or directory\n");
+  EXPECT_TRUE(fs::exists(out / "console.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "no"));
+}
+
 TEST_F(ReplayTool, UsageErrorsExit2) {
   const std::string s = Script("run 1\n");
   const std::string o = (dir_ / "out").string();
@@ -337,6 +372,10 @@ TEST_F(ReplayTool, UsageErrorsExit2) {
       {"--no-mouse", "--no-mouse", s, o},
       {"--nomouse", s, o},
       {s, o, "--no-mouse"},
+      {"--gif", s, o},
+      {"--gif=", s, o},
+      {"--gif", "a.gif", "--gif=b.gif", s, o},
+      {s, o, "--gif", "a.gif"},
   };
   for (const auto& args : bad) {
     const ToolRun run = Run(args);

@@ -87,8 +87,15 @@ void HeadlessBackend::set_clock(TimeOfDay time, CalendarDate date) {
 
 void HeadlessBackend::request_end() { end_ = true; }
 
+uint64_t HeadlessBackend::time_ms() const {
+  if (options_.times_from_at && stepper_) return stepper_->current_ms();
+  return polls_;
+}
+
 void HeadlessBackend::poll(bool pointer_read) {
   if (!stepper_) return;
+  if (watcher_) watcher_();
+  ++polls_;
   polls_since_pointer_ = pointer_read ? 0 : polls_since_pointer_ + 1;
   if (polls_since_pointer_ >= options_.stall_polls) {
     // Only the status screen polls the keyboard alone for this long. It is

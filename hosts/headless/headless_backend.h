@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ class HeadlessBackend : public Backend {
     // Keep each shot's pixels in shots(); off, a long script with many
     // shots written to shot_dir runs in bounded memory.
     bool keep_shots = true;
+    // Where the session's time comes from (time_ms()): the script's `at`
+    // lines, or else one millisecond an input poll.
+    bool times_from_at = false;
   };
 
   HeadlessBackend();  // no script: input only through the calls below
@@ -65,6 +69,15 @@ class HeadlessBackend : public Backend {
 
   const std::string& console() const { return console_; }
   const std::vector<Shot>& shots() const { return shots_; }
+  // Called at the start of every scripted input poll, before its line is
+  // carried out, when the screen shows what the lines before it made.
+  void watch_polls(std::function<void()> watcher) {
+    watcher_ = std::move(watcher);
+  }
+  // The session's time now, in milliseconds since the start.
+  uint64_t time_ms() const;
+  // The pointer as the device has it now.
+  MouseReading mouse() const { return mouse_; }
   // The script's stepper, null without a script.
   ScriptStepper* stepper() { return stepper_.get(); }
   // Set when the run must stop with an error of the tool's own: a stalled
@@ -84,6 +97,8 @@ class HeadlessBackend : public Backend {
   std::unique_ptr<ScriptStepper> stepper_;  // null: polls only answer
   Options options_;
   uint64_t polls_since_pointer_ = 0;
+  uint64_t polls_ = 0;
+  std::function<void()> watcher_;
   MouseReading mouse_ = kMouseAtReset;
   KeyQueue keys_{KeyQueue::kUnlimited};
   TimeOfDay time_{12, 0, 0, 0};

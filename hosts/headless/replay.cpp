@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,15 +15,19 @@
 #include <memory>
 
 #include "platform/command_line.h"
+#include "platform/gif.h"
+#include "platform/presentation.h"
 #include "platform/script.h"
 #include "platform/platform.h"
+#include "platform/view.h"
 #include "shell/desktop.h"
 #include "hosts/headless/checked_backend.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: veltrin-replay [--no-mouse | --no-display] SCRIPT OUTDIR\n";
+    "usage: veltrin-replay [--no-mouse | --no-display] [--gif FILE.gif] "
+    "SCRIPT OUTDIR\n";
 
 constexpr char kHelp[] =
     "Runs the veltrin desktop headless, driven by SCRIPT, and writes\n"
@@ -33,6 +38,9 @@ constexpr char kHelp[] =
     "      --version     show the version and exit\n"
     "      --no-mouse    the mouse reset finds no mouse\n"
     "      --no-display  graphics mode cannot be entered\n"
+    "      --gif FILE    also write the session as an animated GIF: a frame\n"
+    "                    whenever the picture (pointer included) changed,\n"
+    "                    timed by the at lines, else 1 ms an input poll\n"
     "\n"
     "Script lines (one a line; # starts a comment):\n"
     "  pointer X Y [BUTTONS]   the pointer at (X, Y), y up; BUTTONS none, or\n"
@@ -90,6 +98,61 @@ std::string join_path(const std::string& folder, const char* name) {
 
 namespace {
 
+// The colour index nearest to a colour, for drawing the pointer's black
+// and white in the program's own palette.
+uint8_t nearest(const platform::Rgb* palette, int r, int g, int b) {
+  uint8_t best = 0;
+  int best_distance = INT32_MAX;
+  for (int i = 0; i < platform::kPaletteSize; ++i) {
+    const int dr = palette[i].r - r, dg = palette[i].g - g,
+              db = palette[i].b - b;
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = static_cast<uint8_t>(i);
+    }
+  }
+  return best;
+}
+
+// The session's pictures for the GIF: at every input poll, the screen
+// with the pointer drawn over it as a window shows it, whenever either
+// may have changed.
+class SessionPictures {
+ public:
+  SessionPictures(std::string path, platform::HeadlessBackend& backend)
+      : writer_(std::move(path)), backend_(backend),
+        picture_(size_t{platform::kScreenRows} * platform::kScreenColumns) {}
+
+  void at_poll() {
+    const platform::Raster& screen = platform::gfx();
+    const platform::PointerLook look =
+        platform::pointer_look(backend_.mouse(), platform::mouse_level());
+    if (seen_ && screen.generation() == generation_ && look == look_) return;
+    seen_ = true;
+    generation_ = screen.generation();
+    look_ = look;
+    std::memcpy(picture_.data(), screen.pixels(), picture_.size());
+    if (look.shown) {
+      const platform::Rgb* palette = screen.palette();
+      platform::draw_pointer_indices(picture_.data(), look.column, look.row,
+                                     nearest(palette, 0, 0, 0),
+                                     nearest(palette, 255, 255, 255));
+    }
+    writer_.picture(picture_.data(), screen.palette(), backend_.time_ms());
+  }
+
+  platform::GifWriter& writer() { return writer_; }
+
+ private:
+  platform::GifWriter writer_;
+  platform::HeadlessBackend& backend_;
+  std::vector<uint8_t> picture_;
+  bool seen_ = false;
+  uint64_t generation_ = 0;
+  platform::PointerLook look_;
+};
+
 // When the program ended by itself (the Exit icon) before the script did,
 // the lines left are named, or they would be dropped without a word.
 std::string lines_not_run(platform::ScriptStepper& stepper) {
@@ -106,7 +169,7 @@ std::string lines_not_run(platform::ScriptStepper& stepper) {
 // Runs the desktop on a script already checked whole.
 ReplayRun run_checked(std::unique_ptr<platform::ScriptReader> reader,
                      const ReplayFlags& flags, const std::string& outdir,
-                     bool keep_shots) {
+                     bool keep_shots, bool times_from_at) {
   ReplayRun run;
   const std::string script_name = reader->name();
   if (!outdir.empty()) {
@@ -123,7 +186,14 @@ ReplayRun run_checked(std::unique_ptr<platform::ScriptReader> reader,
   options.shot_dir = outdir;
   options.stall_polls = flags.stall_polls;
   options.keep_shots = keep_shots;
+  options.times_from_at = times_from_at;
   platform::HeadlessBackend backend(std::move(reader), options);
+  std::unique_ptr<SessionPictures> pictures;
+  if (!flags.gif_path.empty()) {
+    pictures = std::make_unique<SessionPictures>(flags.gif_path, backend);
+    backend.watch_polls([&pictures] { pictures->at_poll(); });
+  }
+  uint64_t end_ms = 0;
   // A debug switch rather than an option, so the command line stays as it
   // is and any in-process replay (the scenario tests) can be checked too.
   const char* check_switch = std::getenv("VELTRIN_CHECK");
@@ -136,6 +206,7 @@ ReplayRun run_checked(std::unique_ptr<platform::ScriptReader> reader,
   try {
     run.status = RunDesktop(run_on) == kDesktopStartFailed ? kReplayStartFailed
                                                            : 0;
+    end_ms = backend.time_ms();
     if (run.status == 0 && !backend.end_requested()) {
       run.warning = lines_not_run(*backend.stepper());
     }
@@ -150,6 +221,14 @@ ReplayRun run_checked(std::unique_ptr<platform::ScriptReader> reader,
 
   run.console = backend.console();
   run.shots = backend.shots();
+  // Written only for a replay that went well, whole or not at all.
+  if (pictures && run.status == 0) {
+    std::string error;
+    if (!pictures->writer().finish(end_ms, &error)) {
+      add_error(run, kReplayWriteFailed, error);
+    }
+    run.gif_frames = pictures->writer().frames();
+  }
   if (!outdir.empty()) {
     std::string error;
     if (!write_file(join_path(outdir, "console.txt"), run.console, &error)) {
@@ -173,7 +252,7 @@ ReplayRun run_replay_text(std::string_view script_text,
   }
   return run_checked(
       std::make_unique<platform::ScriptReader>(script_text, script_name),
-      flags, outdir, true);
+      flags, outdir, true, check.at_lines > 0);
 }
 
 ReplayRun run_replay_file(const std::string& script_path,
@@ -196,7 +275,8 @@ ReplayRun run_replay_file(const std::string& script_path,
     return run;
   }
   reader->limit_bytes(check.bytes);
-  return run_checked(std::move(reader), flags, outdir, keep_shots);
+  return run_checked(std::move(reader), flags, outdir, keep_shots,
+                     check.at_lines > 0);
 }
 
 int replay_main(int argc, char** argv) {
@@ -221,6 +301,18 @@ int replay_main(int argc, char** argv) {
     } else if (!options_done && arg == "--no-display" && !flags.no_mouse &&
                !flags.no_display) {
       flags.no_display = true;
+    } else if (!options_done && (arg == "--gif" || arg.rfind("--gif=", 0) == 0)) {
+      std::string path;
+      if (arg == "--gif") {
+        if (i + 1 < argc) path = argv[++i];
+      } else {
+        path = arg.substr(6);
+      }
+      if (path.empty() || !flags.gif_path.empty()) {
+        std::fputs(kUsage, stderr);
+        return kReplayBadScript;
+      }
+      flags.gif_path = path;
     } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
       std::fputs(kUsage, stderr);
       return kReplayBadScript;

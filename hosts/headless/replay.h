@@ -19,6 +19,8 @@ struct ReplayFlags {
   // with kReplayInvariantBroken. Also on whenever the environment has
   // VELTRIN_CHECK=1.
   bool check = false;
+  // Also write the session as an animated GIF here.
+  std::string gif_path;
 };
 
 struct ReplayRun {
@@ -29,6 +31,7 @@ struct ReplayRun {
   // Said on stderr without changing the status: script lines left when
   // the program ended by itself.
   std::string warning;
+  uint64_t gif_frames = 0;  // frames in the GIF written
 };
 
 // Exit statuses of the tool besides the program's own.
