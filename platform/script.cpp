@@ -560,12 +560,16 @@ bool ScriptStepper::settle() {
 const ScriptLine* ScriptStepper::step_line(bool pointer_read) {
   if (!settle()) {
     ran_out_ = true;
+    current_ms_ = due_ms_;  // a last `at` line times the script's end
     return nullptr;
   }
+  if (line_.kind == ScriptLine::Kind::kPointer && !pointer_read) {
+    return nullptr;  // waits for the next pointer read
+  }
+  // Looking ahead (due_ms(), pending()) moves due_ms_; the time of what
+  // the program is shown moves only when a line takes its poll.
+  current_ms_ = due_ms_;
   switch (line_.kind) {
-    case ScriptLine::Kind::kPointer:
-      if (!pointer_read) return nullptr;  // waits for the next pointer read
-      break;
     case ScriptLine::Kind::kRun:
       // A run under way is down to its last poll here (step() counts the
       // others); a new one starts counting with this poll.

@@ -161,8 +161,9 @@ class ScriptStepper {
   // any `at` line.
   uint64_t due_ms();
   // The `at` time of the line last carried out or under way (no look
-  // ahead): the time of what the program shows now.
-  uint64_t current_ms() const { return due_ms_; }
+  // ahead): the time of what the program shows now; once the script has
+  // run out, its last `at` time.
+  uint64_t current_ms() const { return current_ms_; }
   // The number of the line due next, or of the last line when all ran.
   int64_t line_number() const { return line_number_; }
   // The next line that takes a poll, or null when finished.
@@ -185,6 +186,7 @@ class ScriptStepper {
   bool ran_out_ = false;
   uint64_t run_left_ = 0;  // polls left of the `run` under way, 0 if none
   uint64_t due_ms_ = 0;
+  uint64_t current_ms_ = 0;
   int64_t line_number_ = 0;
 };
 

@@ -586,13 +586,16 @@ TEST(ScriptStream, TheStepperSkipsAtAndRunZeroAndKnowsWhatIsDue) {
   ScriptReader reader("at 100\nkey a\nrun 0\nat 250\nrun 2\nat 900\npointer 5 6\nshot s", "s");
   ScriptStepper stepper(reader);
   EXPECT_EQ(stepper.due_ms(), 100u);       // looking ahead takes no poll
+  EXPECT_EQ(stepper.current_ms(), 0u);      // and moves no shown time
   ASSERT_NE(stepper.pending(), nullptr);
   EXPECT_EQ(stepper.pending()->kind, Kind::kKeys);
   EXPECT_EQ(stepper.line_number(), 2);
   const ScriptLine* keys = stepper.step(false);  // poll 1
   ASSERT_NE(keys, nullptr);
   EXPECT_EQ(keys->bytes, std::vector<uint8_t>{'a'});
+  EXPECT_EQ(stepper.current_ms(), 100u);
   EXPECT_EQ(stepper.due_ms(), 250u);
+  EXPECT_EQ(stepper.current_ms(), 100u);
   EXPECT_EQ(stepper.step(true), nullptr);   // poll 2: run 2
   EXPECT_EQ(stepper.step(false), nullptr);  // poll 3
   EXPECT_FALSE(stepper.finished());
@@ -605,6 +608,15 @@ TEST(ScriptStream, TheStepperSkipsAtAndRunZeroAndKnowsWhatIsDue) {
   EXPECT_EQ(stepper.step(true), nullptr);
   EXPECT_TRUE(stepper.finished());
   EXPECT_EQ(stepper.error(), "");
+
+  // A last `at` line times the end of the script.
+  ScriptReader ending("key a\nat 700\n", "e");
+  ScriptStepper last(ending);
+  ASSERT_NE(last.step(false), nullptr);
+  EXPECT_EQ(last.current_ms(), 0u);
+  EXPECT_EQ(last.step(true), nullptr);
+  EXPECT_TRUE(last.finished());
+  EXPECT_EQ(last.current_ms(), 700u);
 }
 
 TEST(ScriptStream, AtLinesTakeNoPoll) {
