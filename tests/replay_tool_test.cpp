@@ -327,6 +327,9 @@ TEST(KeyPolls, RunTwiceTheKeysLessOneBeforeAShot) {
 }
 
 TEST_F(ReplayTool, GifBesideTheShots) {
+#ifndef VELTRIN_HAVE_GIF
+  GTEST_SKIP() << "this build has no GIF writer";
+#endif
   const std::string s = Script(
       "at 0\npointer 100 100\nrun 5\nshot a\nat 400\npointer 200 200\n"
       "run 5\nat 900\nrun 1\n");

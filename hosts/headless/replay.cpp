@@ -15,7 +15,9 @@
 #include <memory>
 
 #include "platform/command_line.h"
+#ifdef VELTRIN_HAVE_GIF
 #include "platform/gif.h"
+#endif
 #include "platform/presentation.h"
 #include "platform/script.h"
 #include "platform/platform.h"
@@ -98,6 +100,7 @@ std::string join_path(const std::string& folder, const char* name) {
 
 namespace {
 
+#ifdef VELTRIN_HAVE_GIF
 // The colour index nearest to a colour, for drawing the pointer's black
 // and white in the program's own palette.
 uint8_t nearest(const platform::Rgb* palette, int r, int g, int b) {
@@ -153,6 +156,8 @@ class SessionPictures {
   platform::PointerLook look_;
 };
 
+#endif  // VELTRIN_HAVE_GIF
+
 // When the program ended by itself (the Exit icon) before the script did,
 // the lines left are named, or they would be dropped without a word.
 std::string lines_not_run(platform::ScriptStepper& stepper) {
@@ -172,6 +177,13 @@ ReplayRun run_checked(std::unique_ptr<platform::ScriptReader> reader,
                      bool keep_shots, bool times_from_at) {
   ReplayRun run;
   const std::string script_name = reader->name();
+#ifndef VELTRIN_HAVE_GIF
+  if (!flags.gif_path.empty()) {
+    add_error(run, kReplayBadScript,
+             "--gif: this build of veltrin-replay has no GIF writer");
+    return run;
+  }
+#endif
   if (!outdir.empty()) {
     std::string error;
     if (!make_folder(outdir, &error)) {
@@ -188,11 +200,13 @@ ReplayRun run_checked(std::unique_ptr<platform::ScriptReader> reader,
   options.keep_shots = keep_shots;
   options.times_from_at = times_from_at;
   platform::HeadlessBackend backend(std::move(reader), options);
+#ifdef VELTRIN_HAVE_GIF
   std::unique_ptr<SessionPictures> pictures;
   if (!flags.gif_path.empty()) {
     pictures = std::make_unique<SessionPictures>(flags.gif_path, backend);
     backend.watch_polls([&pictures] { pictures->at_poll(); });
   }
+#endif
   uint64_t end_ms = 0;
   // A debug switch rather than an option, so the command line stays as it
   // is and any in-process replay (the scenario tests) can be checked too.
@@ -221,6 +235,7 @@ ReplayRun run_checked(std::unique_ptr<platform::ScriptReader> reader,
 
   run.console = backend.console();
   run.shots = backend.shots();
+#ifdef VELTRIN_HAVE_GIF
   // Written only for a replay that went well, whole or not at all.
   if (pictures && run.status == 0) {
     std::string error;
@@ -229,6 +244,9 @@ ReplayRun run_checked(std::unique_ptr<platform::ScriptReader> reader,
     }
     run.gif_frames = pictures->writer().frames();
   }
+#else
+  (void)end_ms;
+#endif
   if (!outdir.empty()) {
     std::string error;
     if (!write_file(join_path(outdir, "console.txt"), run.console, &error)) {
