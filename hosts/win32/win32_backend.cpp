@@ -14,9 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "hosts/win32/win32_keys.h"
 #include "platform/platform.h"
+#include "platform/screenshot.h"
+#include "platform/window_size.h"
 
 namespace platform {
 namespace {
@@ -61,6 +64,12 @@ BOOL WINAPI on_console_event(DWORD event) {
     for (int i = 0; i < 400 && !g_finished.load(); ++i) Sleep(10);
   }
   return TRUE;
+}
+
+void tell_user(const std::string& line) {
+  if (line.empty()) return;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 void report_no_display(const char* what) {
@@ -384,8 +393,16 @@ LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CHAR:
       if (handle_key(message, wparam, lparam)) return 0;
       break;
-    case WM_SYSCHAR:
+    case WM_KEYUP:
     case WM_SYSKEYUP:
+      // Windows keeps PrintScreen's press to itself: its release is the key.
+      if (wparam == VK_SNAPSHOT) {
+        window_key_down(window_key(HostKey::kPrintScreen, modifiers_now()));
+        return 0;
+      }
+      if (message == WM_SYSKEYUP) return 0;
+      break;
+    case WM_SYSCHAR:
       // Alt combinations are keys of the program, not the window menu's.
       return 0;
     default:
@@ -414,8 +431,9 @@ bool Win32Backend::handle_key(UINT message, WPARAM wparam, LPARAM lparam) {
   const KeyModifiers modifiers = modifiers_now();
   last_key_ = key;
   last_modifiers_ = modifiers;
-  if (is_fullscreen_toggle(key, modifiers)) {
-    if ((lparam & (1 << 30)) == 0) toggle_fullscreen();  // not a repeat
+  if (key == HostKey::kPrintScreen) return true;  // taken at its release
+  if (const WindowKey own = window_key(key, modifiers); own != WindowKey::kNone) {
+    if ((lparam & (1 << 30)) == 0) window_key_down(own);  // not a repeat
     last_key_ = HostKey::kNone;
     last_modifiers_ = kModAlt;  // what it types is not the program's
     return true;
@@ -449,6 +467,7 @@ void Win32Backend::poll() {
     take_messages();
     if (window_ == nullptr) return;
   }
+  feed_paste();
   // A pointer state the program has not read yet is shown together with
   // what the program draws for it (the status line), not a frame before:
   // the main loop reads the mouse within two polls, and after that the
@@ -613,6 +632,104 @@ void Win32Backend::rest() {
   idle_polls_ = 0;
   next_pump_ticks_ = 0;  // what woke the rest is taken at once
   ++rests_;
+}
+
+// The window's own keys: full screen, one size bigger or smaller, the
+// screenshots and the clipboard's text typed into the desktop.
+void Win32Backend::window_key_down(WindowKey key) {
+  switch (key) {
+    case WindowKey::kFullscreen:
+      toggle_fullscreen();
+      return;
+    case WindowKey::kScaleUp:
+      step_scale(+1);
+      return;
+    case WindowKey::kScaleDown:
+      step_scale(-1);
+      return;
+    case WindowKey::kScreenshot:
+      screenshot(false);
+      return;
+    case WindowKey::kScreenshotShown:
+      screenshot(true);
+      return;
+    case WindowKey::kPaste:
+      paste();
+      return;
+    case WindowKey::kNone:
+      return;
+  }
+}
+
+void Win32Backend::step_scale(int step) {
+  // In full screen the picture takes the largest scale the screen holds.
+  if (fullscreen_) return;
+  RECT work{0, 0, kScreenColumns, kScreenRows};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
+  int largest = 1;
+  for (int scale = 2; scale <= kLargestScale; ++scale) {
+    RECT frame{0, 0, kScreenColumns * scale, kScreenRows * scale};
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    if (frame.right - frame.left > work.right - work.left ||
+        frame.bottom - frame.top > work.bottom - work.top) {
+      break;
+    }
+    largest = scale;
+  }
+  const int next = stepped_scale(fit_.scale, step, largest);
+  if (next == fit_.scale) return;
+  RECT frame{0, 0, kScreenColumns * next, kScreenRows * next};
+  AdjustWindowRectEx(&frame, style, FALSE, 0);
+  SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORDER);
+  measure_window();
+  presentation_->invalidate();
+}
+
+void Win32Backend::screenshot(bool as_shown) {
+  const Raster& screen = gfx();
+  ShotPicture picture;
+  if (as_shown) {
+    const PointerLook pointer = pointer_look();
+    picture = shown_shot(screen.pixels(), screen.palette(), fit_.scale, pointer.shown,
+                         pointer.column, pointer.row);
+  } else {
+    picture = screen_shot(screen.pixels(), screen.palette());
+  }
+  tell_user(save_screenshot_for_user(date(), time_of_day(), picture));
+}
+
+void Win32Backend::paste() {
+  std::string text;
+  if (IsClipboardFormatAvailable(CF_UNICODETEXT) && OpenClipboard(window_)) {
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+      if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+        if (size > 1) {
+          text.resize(static_cast<size_t>(size));
+          WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
+          text.resize(static_cast<size_t>(size - 1));  // without its terminator
+        }
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+  }
+  if (text.empty()) {
+    tell_user("veltrin: nothing to paste: the clipboard holds no text");
+    return;
+  }
+  tell_user(paste_message(paste_.start(text)));
+}
+
+void Win32Backend::feed_paste() {
+  // One key a poll, and only once the keys before it are read, so the
+  // desktop takes the paste as typing and everything else still works.
+  if (!paste_.active() || !keys_.empty()) return;
+  const uint8_t byte = paste_.take();
+  keys_.push(&byte, 1);
+  idle_polls_ = 0;
 }
 
 }  // namespace platform

@@ -14,6 +14,8 @@
 #include "platform/command_line.h"
 #include "platform/host_keys.h"
 #include "platform/key_queue.h"
+#include "platform/paste.h"
+#include "platform/window_keys.h"
 #include "platform/presentation.h"
 #include "platform/raster.h"
 #include "platform/view.h"
@@ -57,6 +59,11 @@ class Win32Backend : public Backend {
                                       LPARAM lparam);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   bool handle_key(UINT message, WPARAM wparam, LPARAM lparam);
+  void window_key_down(WindowKey key);
+  void step_scale(int step);
+  void screenshot(bool as_shown);
+  void paste();
+  void feed_paste();
   void poll();
   void take_messages();
   void set_buttons(uint16_t buttons);
@@ -103,6 +110,7 @@ class Win32Backend : public Backend {
   // Keyboard type-ahead, and the key and modifiers of the last press,
   // which decide whether the character it typed counts.
   KeyQueue keys_;
+  PasteFeed paste_;
   HostKey last_key_ = HostKey::kNone;
   KeyModifiers last_modifiers_ = 0;
 

@@ -30,7 +30,7 @@ constexpr NamedKey kNamedKeys[] = {
     {VK_NUMPAD8, HostKey::kKeypad8},   {VK_NUMPAD9, HostKey::kKeypad9},
     {VK_DECIMAL, HostKey::kKeypadDecimal}, {VK_ADD, HostKey::kKeypadPlus},
     {VK_SUBTRACT, HostKey::kKeypadMinus},  {VK_MULTIPLY, HostKey::kKeypadMultiply},
-    {VK_DIVIDE, HostKey::kKeypadDivide},
+    {VK_DIVIDE, HostKey::kKeypadDivide},   {VK_SNAPSHOT, HostKey::kPrintScreen},
 };
 
 // The keypad by scan code, as a PC numbers it; these codes without the

@@ -134,8 +134,9 @@ aborted='\nVeltrin was aborted, whoopsie!\n\n'
 # 1. A session: open the Calculator, press 7 with the mouse, click its
 # display to give it the keyboard and type the rest of a division, drag it
 # by its title bar, rest the pointer on the bare desktop; then the status
-# screen, a key to leave it, and full screen and back.
-start session
+# screen, a key to leave it, full screen and back, and a screenshot.
+mkdir -p "$out/pictures"
+XDG_PICTURES_DIR="$out/pictures" start session
 click 580 25 1
 click 281 245 1
 click 300 308 1
@@ -219,6 +220,19 @@ corners=$(convert "$out/fullscreen-window.png" -format '%[fx:255*p{0,0}.b],%[fx:
 xdotool key alt+Return
 sleep 0.5
 matches back '600,180 611,198' || true
+# PrintScreen saves the screen, without the pointer, into the pictures folder.
+xdotool key Print
+for attempt in $(seq 1 40); do
+  shot=$(ls "$out/pictures"/veltrin-*.png 2>/dev/null | head -n 1 || true)
+  [ -n "$shot" ] && break
+  sleep 0.25
+done
+if [ -z "$shot" ]; then
+  fail "screenshot: no picture in $out/pictures"
+else
+  differing=$(compare -metric AE "$shot" "$out/replay/back.png" "$out/screenshot-diff.png" 2>&1 || true)
+  [ "$differing" = "0" ] || fail "screenshot: $differing pixels differ from the replay's screen"
+fi
 # Ctrl+C, as the console delivers it.
 kill -INT "$pid"
 finish session "$started$aborted"
