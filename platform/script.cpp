@@ -609,6 +609,16 @@ uint64_t ScriptStepper::count_left() {
   return left;
 }
 
+bool ScriptStallWatch::pointer_waits(ScriptStepper& stepper) {
+  const ScriptLine* next = stepper.pending();
+  return next != nullptr && next->kind == ScriptLine::Kind::kPointer;
+}
+
+std::string ScriptStallWatch::message(const ScriptStepper& stepper) {
+  return stepper.name() + ":" + std::to_string(stepper.line_number()) +
+         ": stalled: the program is waiting for a key at this line";
+}
+
 bool ScriptLines::next(ScriptLine& line) {
   if (next_ >= script_.lines.size()) return false;
   line = script_.lines[next_++];

@@ -190,6 +190,46 @@ class ScriptStepper {
   int64_t line_number_ = 0;
 };
 
+// Input polls without a pointer read after which a pointer line that is
+// still waiting is a stall.
+inline constexpr uint64_t kScriptStallPolls = 1000000;
+
+// The stall rule of every host that runs a script, around its stepper.
+// Only the status screen polls the keyboard alone for this long, and that
+// is a stall only while a pointer line waits for it: a recording may well
+// hold the status screen open for hours of `run` polls. Counted from the
+// last pointer read or line carried out, so a pointer line that comes
+// right after a long open status screen is not taken for a stall.
+class ScriptStallWatch {
+ public:
+  explicit ScriptStallWatch(uint64_t limit_polls = kScriptStallPolls)
+      : limit_(limit_polls) {}
+
+  // ScriptStepper::step() at one poll, unless the script has stalled:
+  // then null without a step, and stalled() is true.
+  const ScriptLine* step(ScriptStepper& stepper, bool pointer_read) {
+    polls_ = pointer_read ? 0 : polls_ + 1;
+    if (polls_ >= limit_ && pointer_waits(stepper)) {
+      stalled_ = true;
+      return nullptr;
+    }
+    const ScriptLine* line = stepper.step(pointer_read);
+    if (line != nullptr) polls_ = 0;
+    return line;
+  }
+  bool stalled() const { return stalled_; }
+
+  // "SCRIPT:LINE: stalled: the program is waiting for a key at this line"
+  static std::string message(const ScriptStepper& stepper);
+
+ private:
+  static bool pointer_waits(ScriptStepper& stepper);
+
+  uint64_t limit_;
+  uint64_t polls_ = 0;
+  bool stalled_ = false;
+};
+
 // A script held whole in memory, for tests and small in-process runs.
 struct Script {
   std::string name;  // the SCRIPT in "SCRIPT:LINE: ..." messages

@@ -106,19 +106,12 @@ bool SessionPlayer::poll(bool pointer_read) {
     show_progress();
   }
 
-  polls_without_pointer_ = pointer_read ? 0 : polls_without_pointer_ + 1;
-  if (polls_without_pointer_ >= kStallPolls) {
-    const ScriptLine* next = lines_.pending();
-    if (next != nullptr && next->kind == ScriptLine::Kind::kPointer) {
-      error_ = lines_.name() + ":" + std::to_string(lines_.line_number()) +
-               ": stalled: the program is waiting for a key at this line";
-      ended_ = true;
-      return true;
-    }
+  const ScriptLine* line = stall_.step(lines_, pointer_read);
+  if (stall_.stalled()) {
+    error_ = ScriptStallWatch::message(lines_);
+    ended_ = true;
+    return true;
   }
-
-  const ScriptLine* line = lines_.step(pointer_read);
-  if (line != nullptr) polls_without_pointer_ = 0;
   if (line == nullptr) {
     if (!lines_.finished()) return true;
     if (!lines_.error().empty()) {

@@ -32,10 +32,6 @@ class SessionPlayer : public Backend {
   // A script without times plays one line every this many milliseconds;
   // its `run` polls pass at full speed.
   static constexpr int64_t kUntimedLineMs = 20;
-  // A pointer line left waiting this many polls without a pointer read
-  // (or a line carried out) ends the run: the program waits for a key that
-  // the script never gives. As in the replay tool.
-  static constexpr uint64_t kStallPolls = 1000000;
 
   struct Options {
     Mode mode = Mode::kPlay;
@@ -103,7 +99,8 @@ class SessionPlayer : public Backend {
   TimeOfDay time_;
   CalendarDate date_;
 
-  uint64_t polls_without_pointer_ = 0;
+  // A pointer line left waiting ends the run, as in the replay tool.
+  ScriptStallWatch stall_;
   int64_t start_ms_ = 0;
   int64_t next_line_ms_ = 0;    // untimed pace
   int64_t next_host_poll_ms_ = 0;

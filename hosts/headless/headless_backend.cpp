@@ -36,7 +36,8 @@ HeadlessBackend::HeadlessBackend(std::unique_ptr<ScriptSource> source,
                                  Options options)
     : source_(std::move(source)),
       stepper_(std::make_unique<ScriptStepper>(*source_)),
-      options_(std::move(options)) {}
+      options_(std::move(options)),
+      stall_(options_.stall_polls) {}
 
 bool HeadlessBackend::open_display() {
   if (options_.no_display) return false;
@@ -96,23 +97,8 @@ void HeadlessBackend::poll(bool pointer_read) {
   if (!stepper_) return;
   if (watcher_) watcher_();
   ++polls_;
-  polls_since_pointer_ = pointer_read ? 0 : polls_since_pointer_ + 1;
-  if (polls_since_pointer_ >= options_.stall_polls) {
-    // Only the status screen polls the keyboard alone for this long. It is
-    // a stall when a pointer line waits for it: a recording may well hold
-    // the status screen open for hours of `run` polls.
-    const ScriptLine* next = stepper_->pending();
-    if (next != nullptr && next->kind == ScriptLine::Kind::kPointer) {
-      fail(stepper_->name() + ":" + std::to_string(stepper_->line_number()) +
-               ": stalled: the program is waiting for a key at this line",
-           3);
-    }
-  }
-
-  const ScriptLine* line = stepper_->step(pointer_read);
-  // Counted from the last line carried out, so a pointer line that comes
-  // right after a long open status screen is not taken for a stall.
-  if (line != nullptr) polls_since_pointer_ = 0;
+  const ScriptLine* line = stall_.step(*stepper_, pointer_read);
+  if (stall_.stalled()) fail(ScriptStallWatch::message(*stepper_), 3);
   if (line == nullptr) {
     if (stepper_->finished()) {
       if (!stepper_->error().empty()) fail(stepper_->error(), 2);

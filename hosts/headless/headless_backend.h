@@ -30,7 +30,7 @@ class HeadlessBackend : public Backend {
     // Where `shot` lines write NAME.png; empty keeps shots in memory only.
     std::string shot_dir;
     // Input polls without a pointer read after which the script stalls.
-    uint64_t stall_polls = 1000000;
+    uint64_t stall_polls = kScriptStallPolls;
     // Keep each shot's pixels in shots(); off, a long script with many
     // shots written to shot_dir runs in bounded memory.
     bool keep_shots = true;
@@ -96,7 +96,7 @@ class HeadlessBackend : public Backend {
   std::unique_ptr<ScriptSource> source_;
   std::unique_ptr<ScriptStepper> stepper_;  // null: polls only answer
   Options options_;
-  uint64_t polls_since_pointer_ = 0;
+  ScriptStallWatch stall_;
   uint64_t polls_ = 0;
   std::function<void()> watcher_;
   MouseReading mouse_ = kMouseAtReset;

@@ -14,7 +14,7 @@ struct ReplayFlags {
   bool no_mouse = false;    // the mouse reset reports no mouse
   bool no_display = false;  // graphics mode cannot be entered
   // Input polls without a pointer read after which the script stalls.
-  uint64_t stall_polls = 1000000;
+  uint64_t stall_polls = platform::kScriptStallPolls;
   // The invariant checker at every pointer read; a violation ends the run
   // with kReplayInvariantBroken. Also on whenever the environment has
   // VELTRIN_CHECK=1.

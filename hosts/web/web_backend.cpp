@@ -287,16 +287,11 @@ void WebBackend::step_script(bool pointer_read) {
         web_shot(run_id_, line->name.c_str(), gfx().pixels());
         break;
       case ScriptLine::Kind::kRun:
-      case ScriptLine::Kind::kAt:  // wall-clock pacing; the page runs as fast as it can
+      case ScriptLine::Kind::kAt:  // the stepper keeps these itself
         break;
     }
   }
-  if (run_.done()) {
-    finish_script({});
-    return;
-  }
-  const std::string stall = run_.stalled();
-  if (!stall.empty()) finish_script(stall);
+  if (run_.done()) finish_script(run_.error());
 }
 
 void WebBackend::finish_script(const std::string& error) {

@@ -1,73 +1,51 @@
-// Carries out a page's replay script at the program's input polls, one line
-// per poll at most, by the replay tool's rules: `run 0` takes no poll, a
-// pointer line waits for a pointer read, `run N` lets N polls pass.
+// Carries out a page's replay script at the program's input polls with the
+// replay tool's stepper; the page's messages are the tool's without the
+// script's name.
 #include "hosts/web/web_script.h"
 
 #include <utility>
-#include <variant>
 
 namespace platform {
 
+namespace {
+
+// "SCRIPT:LINE: ..." from a source named "" is ":LINE: ...".
+std::string without_name(const std::string& message) {
+  return message.empty() || message[0] != ':' ? message : message.substr(1);
+}
+
+}  // namespace
+
 std::string WebScriptRun::start(std::string_view text) {
-  // An empty script name: the page's messages are "LINE: what is wrong".
-  auto parsed = parse_script(text, "");
-  if (auto* message = std::get_if<std::string>(&parsed)) {
-    done_ = true;
-    return message->substr(1);  // without the empty name's ':'
-  }
-  script_ = std::get<Script>(std::move(parsed));
-  next_ = 0;
-  run_left_ = 0;
-  run_active_ = false;
-  since_pointer_ = 0;
+  // The stepper reads the text the reader holds: both go before it does.
+  stepper_.reset();
+  reader_.reset();
+  stall_ = ScriptStallWatch();
+  error_.clear();
+  done_ = true;
+  text_.assign(text);
+  ScriptReader check_reader(text_, "");
+  const ScriptCheck check = check_script(check_reader);
+  if (!check.error.empty()) return without_name(check.error);
+  reader_ = std::make_unique<ScriptReader>(text_, "");
+  stepper_ = std::make_unique<ScriptStepper>(*reader_);
   done_ = false;
   return {};
 }
 
 const ScriptLine* WebScriptRun::step(bool pointer_read) {
   if (done_) return nullptr;
-  since_pointer_ = pointer_read ? 0 : since_pointer_ + 1;
-  const std::vector<ScriptLine>& lines = script_.lines;
-  while (next_ < lines.size() && !run_active_ &&
-         lines[next_].kind == ScriptLine::Kind::kRun &&
-         lines[next_].count == 0) {
-    ++next_;
-  }
-  if (next_ >= lines.size()) {
+  const ScriptLine* line = stall_.step(*stepper_, pointer_read);
+  if (stall_.stalled()) {
+    error_ = without_name(ScriptStallWatch::message(*stepper_));
     done_ = true;
-    return nullptr;
+  } else if (line == nullptr && stepper_->finished()) {
+    // The text was checked whole, so the source cannot fail here; if it
+    // ever did, the page hears why rather than of a success.
+    error_ = without_name(stepper_->error());
+    done_ = true;
   }
-  const ScriptLine& line = lines[next_];
-  switch (line.kind) {
-    case ScriptLine::Kind::kPointer:
-      if (!pointer_read) return nullptr;
-      break;
-    case ScriptLine::Kind::kRun:
-      if (!run_active_) {
-        run_active_ = true;
-        run_left_ = line.count;
-      }
-      if (--run_left_ != 0) return nullptr;
-      run_active_ = false;
-      ++next_;
-      return nullptr;
-    default:
-      break;
-  }
-  ++next_;
-  return &line;
-}
-
-std::string WebScriptRun::stalled() const {
-  if (done_ || since_pointer_ < kStallPolls) return {};
-  const std::vector<ScriptLine>& lines = script_.lines;
-  int line = 0;
-  if (next_ < lines.size()) {
-    line = lines[next_].line_number;
-  } else if (!lines.empty()) {
-    line = lines.back().line_number;
-  }
-  return std::to_string(line) + ": stalled";
+  return line;
 }
 
 }  // namespace platform
