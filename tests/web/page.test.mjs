@@ -82,6 +82,17 @@ test("a script run in the page gives the replay's shots; malformed ones are refu
       }
     }));
   assert.deepEqual(keyErrors, ["RangeError", "RangeError", "RangeError", "RangeError", "RangeError"]);
+  // The status screen never reads the pointer: a pointer line waiting for
+  // it stalls the script, at that line, as in the replay tool.
+  const stalled = await page.evaluate(async () => {
+    try {
+      await Veltrin.runScript("pointer 620 25 right\n# waiting\npointer 1 1\n");
+      return "ran";
+    } catch (error) {
+      return error.message;
+    }
+  });
+  assert.equal(stalled, "3: stalled: the program is waiting for a key at this line");
   assert.deepEqual(errors, []);
   await context.close();
 });
