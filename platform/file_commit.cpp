@@ -131,4 +131,11 @@ bool write_file_whole(const std::string& path, const std::string& bytes,
   return pending.commit(true, nullptr, error);
 }
 
+bool windows_absolute_path(const char* path) {
+  if (path == nullptr) return false;
+  if (path[0] == '/' || path[0] == '\\') return true;
+  const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+  return letter && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+}
+
 }  // namespace platform

@@ -45,4 +45,10 @@ class PendingFile {
 bool write_file_whole(const std::string& path, const std::string& bytes,
                       std::string* error);
 
+// Whether a folder a Windows user's environment names is absolute: a drive
+// and its root ("C:\\..." or "C:/..."), a share ("\\\\server\\..."), or a
+// root of the current drive ("/..." or "\\...", which is how a folder given
+// from a POSIX shell arrives).
+bool windows_absolute_path(const char* path);
+
 }  // namespace platform

@@ -111,6 +111,18 @@ std::string pictures_folder(const char* xdg_pictures_dir,
   return ".";
 }
 
+std::string windows_pictures_folder(const char* xdg_pictures_dir,
+                                    const char* user_profile) {
+  if (windows_absolute_path(xdg_pictures_dir)) return xdg_pictures_dir;
+  if (user_profile != nullptr && user_profile[0] != '\0') {
+    std::string pictures(user_profile);
+    if (pictures.back() != '\\' && pictures.back() != '/') pictures += '\\';
+    pictures += "Pictures";
+    if (is_folder(pictures)) return pictures;
+  }
+  return ".";
+}
+
 std::string screenshot_name(const CalendarDate& date, const TimeOfDay& time,
                             int number) {
   char name[64];
@@ -215,9 +227,14 @@ bool save_screenshot(const std::string& folder, const CalendarDate& date,
 std::string save_screenshot_for_user(const CalendarDate& date,
                                      const TimeOfDay& time,
                                      const ShotPicture& picture) {
+#ifdef _WIN32
+  const std::string folder = windows_pictures_folder(std::getenv("XDG_PICTURES_DIR"),
+                                                     std::getenv("USERPROFILE"));
+#else
   const std::string folder = pictures_folder(std::getenv("XDG_PICTURES_DIR"),
                                              std::getenv("XDG_CONFIG_HOME"),
                                              std::getenv("HOME"));
+#endif
   std::string path, error;
   if (save_screenshot(folder, date, time, picture, &path, &error)) {
     return "veltrin: screenshot saved as " + path;

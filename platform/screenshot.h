@@ -25,6 +25,12 @@ std::string pictures_dir_from_user_dirs(std::string_view text,
 std::string pictures_folder(const char* xdg_pictures_dir,
                             const char* xdg_config_home, const char* home);
 
+// Where screenshots go on Windows: $XDG_PICTURES_DIR when it is set and
+// absolute, %USERPROFILE%\\Pictures when that folder exists, else the
+// working folder ("."). Either argument may be null.
+std::string windows_pictures_folder(const char* xdg_pictures_dir,
+                                    const char* user_profile);
+
 // veltrin-YYYYMMDD-HHMMSS.png, and for a second shot in the same second
 // (number 2, 3, ...) veltrin-YYYYMMDD-HHMMSS-2.png and so on.
 std::string screenshot_name(const CalendarDate& date, const TimeOfDay& time,
@@ -55,7 +61,8 @@ bool save_screenshot(const std::string& folder, const CalendarDate& date,
                      std::string* path, std::string* error);
 
 // Saves the picture into the pictures folder the environment names
-// (XDG_PICTURES_DIR, XDG_CONFIG_HOME, HOME) and returns the one line to
+// (XDG_PICTURES_DIR, XDG_CONFIG_HOME, HOME; on Windows XDG_PICTURES_DIR,
+// USERPROFILE) and returns the one line to
 // tell the user: where it went, or why it was not saved.
 std::string save_screenshot_for_user(const CalendarDate& date,
                                      const TimeOfDay& time,

@@ -52,6 +52,17 @@ std::string settings_path(const char* xdg_config_home, const char* home) {
   return {};
 }
 
+std::string windows_settings_path(const char* xdg_config_home, const char* appdata) {
+  if (windows_absolute_path(xdg_config_home)) {
+    return join(xdg_config_home, "veltrin/settings");
+  }
+  if (appdata == nullptr || appdata[0] == '\0') return {};
+  std::string path(appdata);
+  if (path.back() != '\\' && path.back() != '/') path += '\\';
+  path += "Veltrin\\settings";
+  return path;
+}
+
 SettingsParse parse_settings(std::string_view text) {
   SettingsParse result;
   WindowSettings settings;
@@ -192,7 +203,11 @@ bool save_settings(const std::string& path, const WindowSettings& settings,
 KeptSettings read_kept_settings(const DisplayRequest& command_line,
                                 WindowSettings* start, std::string* message) {
   KeptSettings kept;
+#ifdef _WIN32
+  kept.path = windows_settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("APPDATA"));
+#else
   kept.path = settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+#endif
   std::string problem;
   kept.settings = load_settings(kept.path, &problem);
   if (message != nullptr) message->clear();

@@ -23,6 +23,11 @@ WindowSettings starting_settings(const WindowSettings& file,
 // is known (nothing is then read or written). Either argument may be null.
 std::string settings_path(const char* xdg_config_home, const char* home);
 
+// The settings file on Windows: $XDG_CONFIG_HOME/veltrin/settings when that
+// is set and absolute, else %APPDATA%\\Veltrin\\settings; empty when neither
+// is known. Either argument may be null.
+std::string windows_settings_path(const char* xdg_config_home, const char* appdata);
+
 // A parse: the settings, or the defaults and the first bad line.
 struct SettingsParse {
   WindowSettings settings;
@@ -54,7 +59,8 @@ struct KeptSettings {
   bool scale_from_file = false;
 };
 
-// Reads the file the environment names (XDG_CONFIG_HOME, HOME) and gives
+// Reads the file the environment names (XDG_CONFIG_HOME, HOME; on Windows
+// XDG_CONFIG_HOME, APPDATA) and gives
 // what the window starts with in *start, the command line winning; a line
 // for the user in *message when the file could not be used.
 KeptSettings read_kept_settings(const DisplayRequest& command_line,

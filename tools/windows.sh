@@ -56,7 +56,9 @@ Run veltrin.exe: the desktop opens in a window, scaled to fit the screen.
 Alt+Enter switches between window and full screen. Closing the window or
 pressing Ctrl+C in a console ends it; the Exit icon ends it normally.
 Started from a console, the program writes its messages there.
-It needs nothing besides Windows itself and keeps no files.
+It needs nothing besides Windows itself. The window's size and full
+screen are kept in %APPDATA%\Veltrin\settings; PrintScreen saves a
+screenshot in your Pictures folder (else the folder it was started in).
 TEXT
 sed -i 's/$/\r/' "$dist/README.txt"
 (cd "$dist" && zip -q -X ../veltrin-windows-x86_64.zip veltrin.exe README.txt)

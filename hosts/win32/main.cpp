@@ -4,10 +4,13 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "hosts/win32/win32_backend.h"
 #include "platform/command_line.h"
 #include "platform/session_file.h"
+#include "platform/settings.h"
 #include "shell/desktop.h"
 
 int main(int argc, char** argv) {
@@ -27,7 +30,15 @@ int main(int argc, char** argv) {
   if (const auto status = platform::take_command_line(argc, argv, &line)) {
     return *status;
   }
-  platform::Win32Backend backend(line.display);
+  // The window as it was left, unless the command line says otherwise.
+  platform::WindowSettings start;
+  std::string message;
+  platform::KeptSettings kept = platform::read_kept_settings(line.display, &start, &message);
+  if (!message.empty()) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+  }
+  platform::Win32Backend backend(start, std::move(kept));
   // A session file is checked, and a recording opened, before the window.
   platform::SessionFile session;
   if (const auto status = session.prepare(line, backend)) return *status;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "hosts/win32/win32_keys.h"
 #include "platform/platform.h"
@@ -92,7 +93,8 @@ KeyModifiers modifiers_now() {
 
 }  // namespace
 
-Win32Backend::Win32Backend(const DisplayRequest& request) : request_(request) {
+Win32Backend::Win32Backend(const DisplayRequest& request, KeptSettings kept)
+    : request_(request), kept_(std::move(kept)) {
   g_interrupted.store(false);
   g_finished.store(false);
   if (g_wake == nullptr) g_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -136,12 +138,15 @@ bool Win32Backend::open_display() {
   for (; scale >= 1; --scale) {
     frame = RECT{0, 0, kScreenColumns * scale, kScreenRows * scale};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
-    if (scale == 1 || request_.scale > 0 ||
+    // A scale from the settings file gives way to a smaller work area; one
+    // from the command line is the user's word.
+    if (scale == 1 || (request_.scale > 0 && !kept_.scale_from_file) ||
         (frame.right - frame.left <= work.right - work.left &&
          frame.bottom - frame.top <= work.bottom - work.top)) {
       break;
     }
   }
+  windowed_scale_ = std::max(scale, 1);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
   const int x = work.left + std::max<LONG>(0, (work.right - work.left - width) / 2);
@@ -640,6 +645,7 @@ void Win32Backend::window_key_down(WindowKey key) {
   switch (key) {
     case WindowKey::kFullscreen:
       toggle_fullscreen();
+      keep_settings();
       return;
     case WindowKey::kScaleUp:
       step_scale(+1);
@@ -685,6 +691,21 @@ void Win32Backend::step_scale(int step) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORDER);
   measure_window();
   presentation_->invalidate();
+  windowed_scale_ = next;
+  keep_settings();
+}
+
+void Win32Backend::keep_settings() {
+  WindowSettings now;
+  now.scale = windowed_scale_;
+  now.fullscreen = fullscreen_;
+  if (now == kept_.settings || kept_.path.empty()) return;
+  std::string message;
+  if (save_settings(kept_.path, now, &message)) {
+    kept_.settings = now;
+  } else {
+    tell_user("veltrin: window settings not kept: " + message);
+  }
 }
 
 void Win32Backend::screenshot(bool as_shown) {

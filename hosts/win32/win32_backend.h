@@ -18,6 +18,7 @@
 #include "platform/window_keys.h"
 #include "platform/presentation.h"
 #include "platform/raster.h"
+#include "platform/settings.h"
 #include "platform/view.h"
 
 namespace platform {
@@ -29,7 +30,9 @@ class Win32Backend : public Backend {
   // than one round of the idle events of every task.
   static constexpr uint64_t kRestPolls = 1000;
 
-  explicit Win32Backend(const DisplayRequest& request = {});
+  // The window starts as `request` says; changes of its scale or full
+  // screen are written to the settings file `kept` names.
+  explicit Win32Backend(const DisplayRequest& request = {}, KeptSettings kept = {});
   ~Win32Backend() override;
   Win32Backend(const Win32Backend&) = delete;
   Win32Backend& operator=(const Win32Backend&) = delete;
@@ -70,6 +73,7 @@ class Win32Backend : public Backend {
   void set_position(int x, int y);
   void measure_window();
   void toggle_fullscreen();
+  void keep_settings();
   PointerLook pointer_look() const;
   bool picture_changed() const;
   void present();
@@ -81,6 +85,9 @@ class Win32Backend : public Backend {
   int client_w_ = kScreenColumns, client_h_ = kScreenRows;
   PictureFit fit_;
   bool fullscreen_ = false;
+  // The scale of the window when not full screen, and the settings last kept.
+  int windowed_scale_ = 1;
+  KeptSettings kept_;
   WINDOWPLACEMENT windowed_placement_{};
   bool timer_period_set_ = false;
 

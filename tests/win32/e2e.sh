@@ -4,7 +4,8 @@
 # status screen) must look exactly like the same session in the native
 # veltrin-replay; Ctrl+C, closing the window and Alt+F4 end it through the
 # abort path and the Exit icon the normal way, each with status 0 and the
-# right console bytes; the program imports nothing but system DLLs.
+# right console bytes; the program imports nothing but system DLLs; the
+# window's settings are read at start and rewritten when the window changes.
 # Runs inside the wine harness of tools/windows.sh (WINEPREFIX booted, an
 # X display of 1280 x 1024, which gives scale 1).
 # Usage: e2e.sh VELTRIN_EXE VELTRIN_REPLAY OUTDIR
@@ -18,6 +19,11 @@ exe=$1 replay=$2 out=$3
 wine_run=$(cd "$(dirname "$0")/../../cmake" && pwd)/wine-run.sh
 rm -rf "$out"
 mkdir -p "$out"
+
+# The runs keep their window settings here, not in the wine prefix, so
+# one run never starts the next differently. (wine sets APPDATA itself:
+# the XDG folder, which the program honours first, is what a test can set.)
+export XDG_CONFIG_HOME=$out/config
 
 failures=0
 fail() {
@@ -305,6 +311,53 @@ if [ -x "$native" ]; then
     cmp -s "$out/$name.stderr" "$out/$name.native-stderr" || fail "$args: stderr differs"
   done
 fi
+
+# 7. The window's settings. A file asking for full screen is honoured at
+# start (its scale 2 gives way to this display, where scale 1 is the
+# largest that fits), and Alt+Enter writes the windowed state back.
+# waits_for TEXT FILE: the file gets a line TEXT within a few seconds.
+waits_for() {
+  for attempt in $(seq 1 40); do
+    grep -qx "$1" "$2" 2>/dev/null && return 0
+    sleep 0.25
+  done
+  return 1
+}
+kept=$out/config/veltrin/settings
+mkdir -p "$out/config/veltrin"
+printf 'scale = 2\nfullscreen = yes\n' >"$kept"
+start settings-full
+size=
+for attempt in $(seq 1 40); do
+  size=$(xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+  [ "$size" = "1280x1024" ] && break
+  sleep 0.25
+done
+[ "$size" = "1280x1024" ] || fail "settings: full screen from the file not honoured (window $size)"
+xdotool key alt+Return
+{ waits_for 'fullscreen = no' "$kept" && waits_for 'scale = 1' "$kept"; } ||
+  fail "settings: Alt+Enter did not rewrite the file ($(tr '\n' '|' <"$kept"))"
+kill -INT "$pid"
+finish settings-full "$started$aborted"
+[ -s "$out/settings-full.stderr" ] && fail "settings: says $(head -n 1 "$out/settings-full.stderr")"
+# A scale on the command line wins over the file's; a size key writes the
+# new scale.
+printf 'scale = auto\nfullscreen = no\n' >"$kept"
+start settings-scale --scale 2
+[ "$scale" -eq 2 ] || fail "settings: --scale 2 gave scale $scale over the file's"
+xdotool key ctrl+alt+minus
+waits_for 'scale = 1' "$kept" ||
+  fail "settings: the size key did not rewrite the file ($(tr '\n' '|' <"$kept"))"
+grep -qx 'fullscreen = no' "$kept" || fail "settings: the size key changed full screen"
+kill -INT "$pid"
+finish settings-scale "$started$aborted"
+# A malformed file is named with its line, and the window opens as usual.
+printf 'scale = 0\n' >"$kept"
+start settings-bad
+kill -INT "$pid"
+finish settings-bad "$started$aborted"
+grep -qF "veltrin: $kept:1: scale must be auto or 1 to" "$out/settings-bad.stderr" ||
+  fail "settings: a bad file was not reported ($(head -n 1 "$out/settings-bad.stderr"))"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed; output in $out" >&2
