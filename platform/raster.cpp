@@ -151,6 +151,14 @@ Raster::DirtyArea union_of(const Raster::DirtyArea& a, const Raster::DirtyArea& 
           std::max(a.last_column, b.last_column)};
 }
 
+// The rows of a clipped rectangle, each width pixels from first on.
+[[gnu::noinline]] void fill_rows(uint8_t* first, int64_t rows, size_t width,
+                                 uint8_t colour) {
+  for (int64_t row = 0; row < rows; ++row) {
+    std::memset(first + row * kScreenColumns, colour, width);
+  }
+}
+
 // Two areas are kept as one when that adds little: a few rows or columns of
 // the screen are cheaper to present than another area is to handle.
 constexpr int64_t kMergeSlack = 2 * kScreenColumns;
@@ -162,6 +170,16 @@ void Raster::touch(int64_t first_row, int64_t last_row, int64_t first_column,
   // Callers pass what they drew, already inside the screen.
   DirtyArea area{static_cast<int>(first_row), static_cast<int>(last_row),
                  static_cast<int>(first_column), static_cast<int>(last_column)};
+  // Most drawing lands inside an area already marked (a fill's next row,
+  // a glyph on a repainted window): nothing more to mark.
+  for (int i = 0; i < dirty_count_; ++i) {
+    const DirtyArea& held = dirty_[i];
+    if (held.first_row <= area.first_row && area.last_row <= held.last_row &&
+        held.first_column <= area.first_column &&
+        area.last_column <= held.last_column) {
+      return;
+    }
+  }
   // Into the area it joins most cheaply; a new one while there is room and
   // none joins cheaply; and whenever areas merge, they may now join others.
   for (;;) {
@@ -243,10 +261,8 @@ void Raster::fill_rect(int left, int top, int right, int bottom) {
     std::memset(pixels_ + r0 * kScreenColumns, colour,
                 static_cast<size_t>((r1 - r0 + 1) * kScreenColumns));
   } else {
-    const auto width = static_cast<size_t>(c1 - c0 + 1);
-    for (int64_t row = r0; row <= r1; ++row) {
-      std::memset(pixels_ + row * kScreenColumns + c0, colour, width);
-    }
+    fill_rows(pixels_ + r0 * kScreenColumns + c0, r1 - r0 + 1,
+              static_cast<size_t>(c1 - c0 + 1), colour);
   }
   touch(r0, r1, c0, c1);
 }
