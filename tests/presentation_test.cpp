@@ -172,6 +172,34 @@ TEST(RasterDirtyAreas, AnOutlineMovedIsItsSidesNotItsBox) {
   EXPECT_EQ(screen.take_dirty_areas(areas), 0);  // taken
 }
 
+// Drawing wholly inside a marked area (a fill's rows, text on a bar just
+// filled) adds no area and moves none.
+TEST(RasterDirtyAreas, DrawingInsideAMarkedAreaKeepsTheMarks) {
+  platform::Raster screen;
+  platform::Raster::DirtyArea areas[platform::Raster::kDirtyAreas];
+  screen.take_dirty_areas(areas);  // the reset's whole screen
+  screen.set_fill_colour(4);
+  screen.fill_rect(10, 10, 100, 60);
+  screen.fill_rect(400, 300, 500, 420);
+  screen.fill_rect(20, 20, 90, 50);      // inside the first
+  screen.fill_rect(400, 300, 500, 300);  // the second's top row
+  screen.fill_rect(450, 420, 450, 420);  // its last pixel
+  const int count = screen.take_dirty_areas(areas);
+  ASSERT_EQ(count, 2);
+  const auto same = [](const platform::Raster::DirtyArea& a, int top, int bottom,
+                       int left, int right) {
+    return a.first_row == top && a.last_row == bottom && a.first_column == left &&
+           a.last_column == right;
+  };
+  EXPECT_TRUE(same(areas[0], 10, 60, 10, 100) || same(areas[1], 10, 60, 10, 100));
+  EXPECT_TRUE(same(areas[0], 300, 420, 400, 500) || same(areas[1], 300, 420, 400, 500));
+  // One pixel past the second still marks it.
+  screen.fill_rect(400, 300, 500, 420);
+  screen.fill_rect(501, 300, 501, 300);
+  const platform::Raster::DirtyArea all = screen.take_dirty_area();
+  EXPECT_EQ(all.last_column, 501);
+}
+
 TEST(PointerLook, ShownOnlyAtLevelZero) {
   const platform::MouseReading mouse{12, 34, 1};
   EXPECT_EQ(platform::pointer_look(mouse, 0), (PointerLook{true, 12, 34}));
