@@ -68,14 +68,19 @@ __attribute__((no_sanitize("address"))) std::string StrayColour() {
   const uint8_t* pixels = platform::gfx().pixels();
   constexpr int kLastRow = platform::kScreenRows - ICON_BAR_HEIGHT - 1;
   constexpr uint64_t kBlue = 0x0101010101010101ull;
+  static_assert(platform::kScreenColumns % 64 == 0);
   for (int row = 0; row <= kLastRow; ++row) {
     const uint8_t* line = pixels + row * platform::kScreenColumns;
-    for (int column = 0; column < platform::kScreenColumns; column += 8) {
-      // Most of the screen is bare desktop: eight blue pixels at a time.
-      uint64_t eight = 0;
-      std::memcpy(&eight, line + column, sizeof eight);
-      if (eight == kBlue) continue;
-      for (int i = column; i < column + 8; ++i) {
+    for (int column = 0; column < platform::kScreenColumns; column += 64) {
+      // Most of the screen is bare desktop: 64 blue pixels at a time.
+      uint64_t differ = 0;
+      for (int k = 0; k < 64; k += 8) {
+        uint64_t eight = 0;
+        std::memcpy(&eight, line + column + k, sizeof eight);
+        differ |= eight ^ kBlue;
+      }
+      if (differ == 0) continue;
+      for (int i = column; i < column + 64; ++i) {
         if (kPainted[line[i] & 15]) continue;
         char what[96];
         std::snprintf(what, sizeof what,
