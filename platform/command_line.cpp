@@ -125,7 +125,8 @@ constexpr KeyRow kKeys[] = {
 constexpr std::string_view kFiles =
     "\nNone of these keys reaches the desktop. The window's scale and full\n"
     "screen are kept in $XDG_CONFIG_HOME/veltrin/settings (by default\n"
-    "~/.config/veltrin/settings); the options above win over it.\n";
+    "~/.config/veltrin/settings; on Windows %APPDATA%\\Veltrin\\settings);\n"
+    "the options above win over it.\n";
 
 constexpr std::string_view kAbout =
     "A small single-user graphical desktop: a 640 x 480 screen in 16\n"
