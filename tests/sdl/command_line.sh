@@ -14,13 +14,9 @@ fi
 veltrin=$1 out=$2
 rm -rf "$out"
 mkdir -p "$out"
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/x11_session.sh"
+lsan_suppressions "$here/lsan.supp"
 
 usage='Usage: veltrin [OPTION]...'
 started='Veltrin starting...'
@@ -78,17 +74,11 @@ long=$(awk 'length > 80' "$out/1.stdout")
 [ -z "$long" ] || fail "--help has lines over 80 columns: $long"
 
 # The window's size under an X server of 1280 x 1024.
-if [ -z "${VELTRIN_CMDLINE_IN_XVFB:-}" ]; then
-  if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed; output in $out" >&2
-    exit 1
-  fi
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-    env VELTRIN_CMDLINE_IN_XVFB=1 bash "$0" "$@"
+if [ -z "${VELTRIN_IN_XVFB:-}" ]; then
+  checks_done "$out"
+  in_xvfb 1280x1024x24 "$0" "$@"
 fi
-export SDL_VIDEODRIVER=x11
-# The window's kept settings and screenshots stay in the output folder.
-export XDG_CONFIG_HOME="$out/config" XDG_PICTURES_DIR="$out/pictures"
+x11_window_in "$out"
 # window NAME WIDTHxHEIGHT ARGS...: starts veltrin, measures its window,
 # ends it with SIGTERM (status 0).
 window() {
@@ -97,11 +87,11 @@ window() {
   "$veltrin" "$@" >"$out/$name.stdout" 2>"$out/$name.stderr" &
   local pid=$!
   local wid size=none
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin( \(.*\))?$' | head -n 1) || true
+  wid=$(find_window 20) || true
   if [ -n "$wid" ]; then
     # Full screen may arrive a moment after the window is mapped.
     for attempt in $(seq 1 20); do
-      size=$(xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+      size=$(window_size "$wid")
       [ "$size" = "$want" ] && break
       sleep 0.1
     done
@@ -116,8 +106,4 @@ window scale1 640x480 --scale 1
 window scale2 1280x960 --scale=2
 window default 1280x960
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed; output in $out" >&2
-  exit 1
-fi
-echo "all command-line checks passed"
+checks_done "$out" "all command-line checks passed"

@@ -11,44 +11,32 @@ if [ $# -ne 4 ]; then
   echo "usage: $0 VELTRIN VELTRIN_REPLAY SEND_WM_DELETE OUTDIR" >&2
   exit 2
 fi
-if [ -z "${VELTRIN_E2E_IN_XVFB:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-    env VELTRIN_E2E_IN_XVFB=1 bash "$0" "$@"
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/x11_session.sh"
+in_xvfb 1280x1024x24 "$0" "$@"
 
 veltrin=$1 replay=$2 send_wm_delete=$3 out=$4
 rm -rf "$out"
 mkdir -p "$out"
-# SDL must use the X server, never a driver that shows nothing.
-export SDL_VIDEODRIVER=x11
-# The window's kept settings and screenshots stay in the output folder.
-export XDG_CONFIG_HOME="$out/config" XDG_PICTURES_DIR="$out/pictures"
-# In a sanitizer build, leaks of the system libraries SDL loads are theirs.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+x11_window_in "$out"
+lsan_suppressions "$here/lsan.supp"
 
 pid= wid= scale=
 start() {  # start NAME: runs veltrin, waits for its window and focuses it
   "$veltrin" >"$out/$1.stdout" 2>"$out/$1.stderr" &
   pid=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin( \(.*\))?$' | head -n 1)
+  wid=$(find_window 20)
   xdotool windowfocus --sync "$wid"
-  local width
-  width=$(xwininfo -id "$wid" | awk '/Width:/ { print $2 }')
-  scale=$((width / 640))
+  local size
+  size=$(window_size "$wid")
+  scale=$((${size%x*} / 640))
   sleep 0.5
 }
 
 # Moves the pointer to the y-up screen point (x, y), the middle of its
 # pixel in the scaled window.
 point() {
-  xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) \
-    $(((480 - $2) * scale + scale / 2))
+  pointer_to "$1" "$2"
   sleep 0.15
 }
 press() { xdotool mousedown "$1"; sleep 0.15; }
@@ -138,8 +126,8 @@ for attempt in $(seq 1 40); do
   import -window "$wid" "$out/session-window.png"
   convert "$out/session-window.png" -sample '640x480!' "PNG24:$out/session-sdl.png"
   convert "$out/session-sdl.png" "${mask[@]}" "PNG24:$out/session-sdl-masked.png"
-  differing=$(compare -metric AE "$out/session-sdl-masked.png" \
-    "$out/session-replay-masked.png" "$out/session-diff.png" 2>&1 || true)
+  differing=$(pixels_differ "$out/session-sdl-masked.png" \
+    "$out/session-replay-masked.png" "$out/session-diff.png")
   [ "$differing" = "0" ] && break
 done
 [ "$differing" = "0" ] ||
@@ -181,8 +169,4 @@ for driver in "" x11; do
   grep -q '^SDL: ' "$out/$name.stderr" || fail "$name: no reason on stderr"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed; output in $out" >&2
-  exit 1
-fi
-echo "all end-to-end checks passed"
+checks_done "$out" "all end-to-end checks passed"

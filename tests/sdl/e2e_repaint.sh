@@ -11,31 +11,28 @@ if [ $# -ne 3 ]; then
   echo "usage: $0 VELTRIN VELTRIN_REPLAY OUTDIR" >&2
   exit 2
 fi
-if [ -z "${VELTRIN_E2E_IN_XVFB:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-    env VELTRIN_E2E_IN_XVFB=1 bash "$0" "$@"
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/x11_session.sh"
+in_xvfb 1280x1024x24 "$0" "$@"
 
 veltrin=$1 replay=$2 out=$3
 rm -rf "$out"
 mkdir -p "$out"
-export SDL_VIDEODRIVER=x11
-# The window's kept settings and screenshots stay in the output folder.
-export XDG_CONFIG_HOME="$out/config" XDG_PICTURES_DIR="$out/pictures"
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+x11_window_in "$out"
+lsan_suppressions "$here/lsan.supp"
 
 "$veltrin" >"$out/repaint.stdout" 2>"$out/repaint.stderr" &
 pid=$!
 trap 'kill -TERM "$pid" 2>/dev/null || true' EXIT
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin( \(.*\))?$' | head -n 1)
+wid=$(find_window 20)
 xdotool windowfocus --sync "$wid"
-scale=$(($(xwininfo -id "$wid" | awk '/Width:/ { print $2 }') / 640))
+size=$(window_size "$wid")
+scale=$((${size%x*} / 640))
 sleep 0.5
 
 # The pointer at the y-up screen point (x, y), the middle of its pixel.
 point() {
-  xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) \
-    $(((480 - $2) * scale + scale / 2))
+  pointer_to "$1" "$2"
   sleep 0.15
 }
 press() { xdotool mousedown 1; sleep 0.15; }
@@ -96,8 +93,8 @@ for attempt in $(seq 1 40); do
   import -window "$wid" "$out/window.png"
   convert "$out/window.png" -sample '640x480!' "${mask[@]}" \
     "PNG24:$out/window-masked.png"
-  differing=$(compare -metric AE "$out/window-masked.png" \
-    "$out/replay-masked.png" "$out/diff.png" 2>&1 || true)
+  differing=$(pixels_differ "$out/window-masked.png" \
+    "$out/replay-masked.png" "$out/diff.png")
   [ "$differing" = "0" ] && break
 done
 if [ "$differing" != "0" ]; then
@@ -108,8 +105,8 @@ fi
 below=(-crop 640x469+0+11 +repage)
 convert "$out/replay/whole.png" "${mask[@]}" "${below[@]}" "PNG24:$out/whole-below.png"
 convert "$out/window-masked.png" "${below[@]}" "PNG24:$out/window-below.png"
-differing=$(compare -metric AE "$out/window-below.png" "$out/whole-below.png" \
-  "$out/whole-diff.png" 2>&1 || true)
+differing=$(pixels_differ "$out/window-below.png" "$out/whole-below.png" \
+  "$out/whole-diff.png")
 if [ "$differing" != "0" ]; then
   echo "FAIL: $differing pixels differ from a whole repaint (see $out/whole-diff.png)" >&2
   exit 1

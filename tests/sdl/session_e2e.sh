@@ -12,24 +12,15 @@ if [ $# -ne 3 ]; then
   echo "usage: $0 VELTRIN VELTRIN_REPLAY OUTDIR" >&2
   exit 2
 fi
-if [ -z "${VELTRIN_E2E_IN_XVFB:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-    env VELTRIN_E2E_IN_XVFB=1 bash "$0" "$@"
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/x11_session.sh"
+in_xvfb 1280x1024x24 "$0" "$@"
 
 veltrin=$1 replay=$2 out=$3
 rm -rf "$out"
 mkdir -p "$out"
-export SDL_VIDEODRIVER=x11
-# The window's kept settings and screenshots stay in the output folder.
-export XDG_CONFIG_HOME="$out/config" XDG_PICTURES_DIR="$out/pictures"
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+x11_window_in "$out"
+lsan_suppressions "$here/lsan.supp"
 
 pid= wid= scale= px=320 py=240
 start() {  # start NAME ARGS...: runs veltrin, waits for its window
@@ -37,18 +28,17 @@ start() {  # start NAME ARGS...: runs veltrin, waits for its window
   shift
   "$veltrin" "$@" >"$out/$name.stdout" 2>"$out/$name.stderr" &
   pid=$!
-  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Veltrin( \(.*\))?$' | head -n 1)
+  wid=$(find_window 60)
   xdotool windowfocus --sync "$wid"
-  local width
-  width=$(xwininfo -id "$wid" | awk '/Width:/ { print $2 }')
-  scale=$((width / 640))
+  local size
+  size=$(window_size "$wid")
+  scale=$((${size%x*} / 640))
 }
 
 # The pointer to the y-up screen point (x, y), the middle of its pixel.
 point() {
   px=$1 py=$2
-  xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) \
-    $(((480 - $2) * scale + scale / 2))
+  pointer_to "$1" "$2"
   sleep "${3:-0.05}"
 }
 press() { xdotool mousedown "$1"; sleep 0.08; }
@@ -81,7 +71,7 @@ replay_masked() {  # replay_masked SHOT NAME: the replay's shot, masked alike
 }
 same() {  # same A B WHAT
   local differing
-  differing=$(compare -metric AE "$1" "$2" "${1%.png}-diff.png" 2>&1 || true)
+  differing=$(pixels_differ "$1" "$2" "${1%.png}-diff.png")
   [ "$differing" = "0" ] || fail "$3: $differing pixels differ (see ${1%.png}-diff.png)"
 }
 marks=()
@@ -192,7 +182,7 @@ for picture in play-last play-before-last; do
   [ -f "$out/$picture.png" ] || continue
   convert "$out/$picture.png" -sample '640x480!' -fill magenta \
     -draw "rectangle 600,180 611,198" "PNG24:$out/$picture-640.png"
-  differing=$(compare -metric AE "$out/$picture-640.png" "$out/final.png" null: 2>&1 || true)
+  differing=$(pixels_differ "$out/$picture-640.png" "$out/final.png" null:)
   [ "$differing" = "0" ] && matched=yes
 done
 [ "$shots" -gt 0 ] || fail "play: no picture of the window"

@@ -14,30 +14,23 @@ if [ $# -ne 4 ]; then
   echo "usage: $0 VELTRIN VELTRIN_REPLAY SEND_WM_DELETE OUTDIR" >&2
   exit 2
 fi
-if [ -z "${VELTRIN_KEYS_IN_XVFB:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-    env VELTRIN_KEYS_IN_XVFB=1 bash "$0" "$@"
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/x11_session.sh"
+in_xvfb 1280x1024x24 "$0" "$@"
 
 veltrin=$1 replay=$2 send_wm_delete=$3 out=$4
 rm -rf "$out"
 mkdir -p "$out"
-export SDL_VIDEODRIVER=x11
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+x11_window_in "$out"
+lsan_suppressions "$here/lsan.supp"
 # Everything the program reads or writes stays in the output folder.
-export HOME="$out/home" XDG_CONFIG_HOME="$out/config" XDG_PICTURES_DIR="$out/pictures"
+export HOME="$out/home"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_PICTURES_DIR"
 settings="$XDG_CONFIG_HOME/veltrin/settings"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
 pid= wid= scale=
 measure() {  # sets size (WxH) and scale from the window
-  size=$(xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+  size=$(window_size "$wid")
   scale=$((${size%x*} / 640))
 }
 start() {  # start NAME ARGS...: runs veltrin, waits for its window and focuses it
@@ -45,7 +38,7 @@ start() {  # start NAME ARGS...: runs veltrin, waits for its window and focuses 
   shift
   "$veltrin" "$@" >"$out/$name.stdout" 2>"$out/$name.stderr" &
   pid=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin' | head -n 1) || true
+  wid=$(find_window 20 '^Veltrin') || true
   if [ -z "$wid" ]; then
     fail "$name: no window"
     return 1
@@ -62,8 +55,7 @@ stop() {  # stop NAME: SIGTERM, status 0
   [ "$status" -eq 0 ] || fail "$1: exit status $status"
 }
 point() {
-  xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) \
-    $(((480 - $2) * scale + scale / 2))
+  pointer_to "$1" "$2"
   sleep 0.15
 }
 click() {
@@ -87,8 +79,8 @@ window_is() {
   for attempt in $(seq 1 40); do
     import -window "$wid" "$out/$name-window-raw.png"
     convert "$out/$name-window-raw.png" -sample '640x480!' "${mask[@]}" "PNG24:$out/$name-window.png"
-    differing=$(compare -metric AE "$out/$name-window.png" "$out/$name-expected.png" \
-      "$out/$name-diff.png" 2>&1 || true)
+    differing=$(pixels_differ "$out/$name-window.png" "$out/$name-expected.png" \
+      "$out/$name-diff.png")
     [ "$differing" = "0" ] && return 0
     sleep 0.25
   done
@@ -96,7 +88,7 @@ window_is() {
 }
 same_picture() {  # same_picture NAME A B: equal pixels
   local differing
-  differing=$(compare -metric AE "$2" "$3" "$out/$1-diff.png" 2>&1 || true)
+  differing=$(pixels_differ "$2" "$3" "$out/$1-diff.png")
   [ "$differing" = "0" ] || fail "$1: $differing pixels differ ($2 against $3)"
 }
 indexed() {  # a PNG of colour type 3

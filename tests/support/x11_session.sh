@@ -1,0 +1,62 @@
+# The steps every script that drives a veltrin window under Xvfb takes alike,
+# written once so the scripts cannot drift apart. Sourced, never run.
+
+# in_xvfb SCREEN SCRIPT ARGS...: runs SCRIPT again inside an X server of its
+# own (SCREEN is WIDTHxHEIGHTxDEPTH) on a free display, unless already in one.
+in_xvfb() {
+  local screen=$1
+  shift
+  [ -z "${VELTRIN_IN_XVFB:-}" ] || return 0
+  exec xvfb-run -a -s "-screen 0 $screen" env VELTRIN_IN_XVFB=1 bash "$@"
+}
+
+# lsan_suppressions FILE: in a sanitizer build, leaks of the system libraries
+# SDL loads are theirs.
+lsan_suppressions() {
+  export LSAN_OPTIONS="suppressions=$1:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+}
+
+# x11_window_in OUT: SDL uses the X server, never a driver that shows
+# nothing; the window's kept settings and screenshots stay in OUT.
+x11_window_in() {
+  export SDL_VIDEODRIVER=x11
+  export XDG_CONFIG_HOME="$1/config" XDG_PICTURES_DIR="$1/pictures"
+}
+
+# fail MESSAGE: counts a failed check and goes on with the others.
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# checks_done OUT [MESSAGE]: exits 1 when a check failed, else says MESSAGE.
+checks_done() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; output in $1" >&2
+    exit 1
+  fi
+  [ -z "${2:-}" ] || echo "$2"
+}
+
+# find_window SECONDS [TITLE_REGEX]: the id of veltrin's visible window.
+find_window() {
+  timeout "$1" xdotool search --sync --onlyvisible --name "${2:-^Veltrin( \(.*\))?$}" | head -n 1
+}
+
+# window_size WID: WIDTHxHEIGHT of the window.
+window_size() {
+  xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+}
+
+# pointer_to X Y: the pointer to the y-up screen point (X, Y), the middle of
+# its pixel in window $wid scaled by $scale.
+pointer_to() {
+  xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) \
+    $(((480 - $2) * scale + scale / 2))
+}
+
+# pixels_differ A B DIFF: how many pixels of A and B differ (DIFF shows where).
+pixels_differ() {
+  compare -metric AE "$1" "$2" "$3" 2>&1 || true
+}
