@@ -15,19 +15,11 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
 fi
 build=$(cd "$1" && pwd)
 out=${2:-$build/test-output/package}
-if [ -z "${VELTRIN_PACKAGE_IN_XVFB:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-    env VELTRIN_PACKAGE_IN_XVFB=1 bash "$0" "$build" "$out"
-fi
+. "$(cd "$(dirname "$0")" && pwd)/../support/x11_session.sh"
+in_xvfb 1280x1024x24 "$0" "$build" "$out"
 rm -rf "$out"
 mkdir -p "$out"
 root="$out/root"
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 version=$(sed -n 's/^#define VELTRIN_VERSION "\(.*\)"$/\1/p' \
   "$build/generated/veltrin_version.h")
@@ -122,12 +114,10 @@ cmp -s "$out/installed/console.txt" "$out/built/console.txt" || fail "the exampl
 
 # The unpacked veltrin in a window: the pointer rested on the desktop, the
 # window's picture equals the replay's screen except under the pointer.
-export SDL_VIDEODRIVER=x11
-# Settings and screenshots of this run stay in its own folders.
-export XDG_CONFIG_HOME="$out/config" XDG_PICTURES_DIR="$out/pictures"
+x11_window_in "$out"
 "$root/usr/bin/veltrin" --scale 1 >"$out/window.stdout" 2>"$out/window.stderr" &
 pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrin( \(.*\))?$' | head -n 1) || true
+wid=$(find_window 20) || true
 if [ -z "$wid" ]; then
   fail "the unpacked veltrin opened no window"
   kill -KILL "$pid" 2>/dev/null || true
@@ -144,8 +134,8 @@ else
     sleep 0.25
     import -window "$wid" "$out/window.png"
     convert "$out/window.png" "${mask[@]}" "PNG24:$out/window-masked.png"
-    differing=$(compare -metric AE "$out/window-masked.png" "$out/replay-masked.png" \
-      "$out/window-diff.png" 2>&1 || true)
+    differing=$(pixels_differ "$out/window-masked.png" "$out/replay-masked.png" \
+      "$out/window-diff.png")
     [ "$differing" = "0" ] && break
   done
   [ "$differing" = "0" ] ||
@@ -159,8 +149,4 @@ else
     fail "window: console was $(od -c "$out/window.stdout" | head -n 5)"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed; output in $out" >&2
-  exit 1
-fi
-echo "all package checks passed"
+checks_done "$out" "all package checks passed"
