@@ -25,11 +25,9 @@ mkdir -p "$out"
 # the XDG folder, which the program honours first, is what a test can set.)
 export XDG_CONFIG_HOME=$out/config
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# The check counters, the window's size and the pixel count the X window
+# tests share. (No X server of its own: the wine harness gives one.)
+. "$(cd "$(dirname "$0")" && pwd)/../support/x11_session.sh"
 
 # The imports: only DLLs every Windows has.
 objdump=x86_64-w64-mingw32-objdump
@@ -126,8 +124,8 @@ matches() {
     convert "$out/$name-window.png" -crop "${crop:-$((640 * scale))x$((480 * scale))+$ox+$oy}" \
       +repage -sample '640x480!' "PNG24:$out/$name-win32.png"
     convert "$out/$name-win32.png" "${mask[@]}" "PNG24:$out/$name-win32-masked.png"
-    differing=$(compare -metric AE "$out/$name-win32-masked.png" \
-      "$out/$name-replay-masked.png" "$out/$name-diff.png" 2>&1 || true)
+    differing=$(pixels_differ "$out/$name-win32-masked.png" \
+      "$out/$name-replay-masked.png" "$out/$name-diff.png")
     [ "$differing" = "0" ] && return 0
   done
   fail "$name: $differing pixels differ from the replay (see $out/$name-diff.png)"
@@ -236,7 +234,7 @@ done
 if [ -z "$shot" ]; then
   fail "screenshot: no picture in $out/pictures"
 else
-  differing=$(compare -metric AE "$shot" "$out/replay/back.png" "$out/screenshot-diff.png" 2>&1 || true)
+  differing=$(pixels_differ "$shot" "$out/replay/back.png" "$out/screenshot-diff.png")
   [ "$differing" = "0" ] || fail "screenshot: $differing pixels differ from the replay's screen"
 fi
 # Ctrl+C, as the console delivers it.
@@ -283,8 +281,8 @@ if timeout 60 "$replay" "$out/recorded.txt" "$out/recorded" >/dev/null; then
   if timeout 60 "$replay" "$out/recorded-cut.txt" "$out/recorded-cut" >/dev/null; then
     convert "$out/recorded-cut/end.png" -fill magenta -draw 'rectangle 400,80 411,98' \
       "PNG24:$out/record-replay.png"
-    differing=$(compare -metric AE "$out/record-win32.png" "$out/record-replay.png" \
-      "$out/record-diff.png" 2>&1 || true)
+    differing=$(pixels_differ "$out/record-win32.png" "$out/record-replay.png" \
+      "$out/record-diff.png")
     [ "$differing" = "0" ] ||
       fail "record: $differing pixels differ from its native replay (see $out/record-diff.png)"
   else
@@ -329,7 +327,7 @@ printf 'scale = 2\nfullscreen = yes\n' >"$kept"
 start settings-full
 size=
 for attempt in $(seq 1 40); do
-  size=$(xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+  size=$(window_size "$wid")
   [ "$size" = "1280x1024" ] && break
   sleep 0.25
 done
@@ -359,8 +357,4 @@ finish settings-bad "$started$aborted"
 grep -qF "veltrin: $kept:1: scale must be auto or 1 to" "$out/settings-bad.stderr" ||
   fail "settings: a bad file was not reported ($(head -n 1 "$out/settings-bad.stderr"))"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed; output in $out" >&2
-  exit 1
-fi
-echo "all end-to-end checks passed"
+checks_done "$out" "all end-to-end checks passed"
