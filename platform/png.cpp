@@ -4,7 +4,6 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -67,20 +66,6 @@ bool write_png(std::FILE* file, const uint8_t* pixels, int width, int height,
   return true;
 }
 
-// Why the image cannot be written, or null. Every pixel must name a palette
-// entry, or the file is not a valid PNG.
-const char* image_problem(const uint8_t* pixels, int width, int height,
-                         int palette_size) {
-  if (width <= 0 || height <= 0 || palette_size <= 0 ||
-      palette_size > PNG_MAX_PALETTE_LENGTH) {
-    return "bad image size or palette";
-  }
-  const size_t count = static_cast<size_t>(width) * height;
-  for (size_t i = 0; i < count; ++i) {
-    if (pixels[i] >= palette_size) return "pixel outside the palette";
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -91,7 +76,7 @@ bool write_indexed_png_to(std::FILE* file, const uint8_t* pixels, int width,
     if (error != nullptr) *error = reason;
     return false;
   };
-  if (const char* problem = image_problem(pixels, width, height, palette_size)) {
+  if (const char* problem = png_image_problem(pixels, width, height, palette_size)) {
     return fail(problem);
   }
   PngFailure failure{};
@@ -99,34 +84,6 @@ bool write_indexed_png_to(std::FILE* file, const uint8_t* pixels, int width,
     return fail(failure.message);
   }
   return true;
-}
-
-bool write_indexed_png(const std::string& path, const uint8_t* pixels,
-                       int width, int height, const Rgb* palette,
-                       int palette_size, std::string* error) {
-  const auto fail = [&](const std::string& reason) {
-    if (error != nullptr) *error = "cannot write " + path + ": " + reason;
-    return false;
-  };
-  // Checked before the file exists, so a bad image leaves no file.
-  if (const char* problem = image_problem(pixels, width, height, palette_size)) {
-    return fail(problem);
-  }
-
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return fail(std::strerror(errno));
-  errno = 0;  // so a failed write below leaves its own reason
-  std::string problem;
-  const bool written = write_indexed_png_to(file, pixels, width, height,
-                                            palette, palette_size, &problem);
-  int reason = 0;
-  if (std::fflush(file) != 0 || std::ferror(file) != 0) {
-    reason = errno != 0 ? errno : EIO;
-  }
-  if (std::fclose(file) != 0 && reason == 0) reason = errno != 0 ? errno : EIO;
-  if (written && reason == 0) return true;
-  std::remove(path.c_str());
-  return fail(reason != 0 ? std::string(std::strerror(reason)) : problem);
 }
 
 }  // namespace platform
