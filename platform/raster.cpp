@@ -31,6 +31,28 @@ int64_t floor_sqrt(int64_t v) {
   return s;
 }
 
+// For each glyph row's bits, the eight screen bytes it paints: 0xFF where
+// the bit is set, leftmost pixel (the top bit) first in memory whatever the
+// byte order.
+struct GlyphRowMasks {
+  uint64_t masks[256];
+};
+
+const GlyphRowMasks& glyph_row_masks() {
+  static const GlyphRowMasks table = [] {
+    GlyphRowMasks made{};
+    for (int bits = 0; bits < 256; ++bits) {
+      uint8_t bytes[kGlyphSize] = {};
+      for (int column = 0; column < kGlyphSize; ++column) {
+        if (bits & (0x80 >> column)) bytes[column] = 0xFF;
+      }
+      std::memcpy(&made.masks[bits], bytes, sizeof bytes);
+    }
+    return made;
+  }();
+  return table;
+}
+
 // Callers pass 16-bit radii; the cap only keeps r * r inside 64 bits for
 // whatever else arrives.
 constexpr int64_t kLargestRadius = int64_t{1} << 30;
@@ -347,7 +369,10 @@ void Raster::write_text(const char* text) {
   changed();
   if (text == nullptr) return;
   const Clip clip = clip_window();
+  const GlyphRowMasks& row_masks = glyph_row_masks();
   const uint8_t colour = colour_index(colour_);
+  uint64_t fill = 0;
+  std::memset(&fill, colour, sizeof fill);
   int64_t x = int64_t{vp_left_} + cp_x_;
   const int64_t y = int64_t{vp_top_} + cp_y_;
   // The rows of the cells that lie inside the window.
@@ -363,10 +388,20 @@ void Raster::write_text(const char* text) {
     // Columns of this cell inside the window, as bit masks of the glyph.
     const int64_t first = std::max<int64_t>(0, clip.left - x);
     const int64_t last = std::min<int64_t>(kGlyphSize - 1, clip.right - x);
+    const bool whole_cell = first == 0 && last == kGlyphSize - 1;
     for (int64_t row = row0; row <= row1; ++row) {
       const uint8_t bits = glyph[row - y];
       if (bits == 0) continue;
       uint8_t* dst = pixels_ + row * kScreenColumns + x;
+      if (whole_cell) {
+        // The common case, eight pixels at a time.
+        uint64_t cell = 0;
+        std::memcpy(&cell, dst, sizeof cell);
+        const uint64_t mask = row_masks.masks[bits];
+        cell = (cell & ~mask) | (fill & mask);
+        std::memcpy(dst, &cell, sizeof cell);
+        continue;
+      }
       for (int64_t column = first; column <= last; ++column) {
         if (bits & (0x80u >> column)) dst[column] = colour;
       }
