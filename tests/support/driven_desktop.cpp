@@ -496,8 +496,11 @@ bool StepDecoder::operator()(DrivenBackend& backend) {
       backend.tick_second();
       break;
     case 15:  // passes with nothing new
+      // A pass with nothing new only moves the idle cursor on, which comes
+      // round every TaskCount passes: two rounds of the largest table reach
+      // every state a longer run would, and a longer run only costs time.
       ok = byte(&a);
-      hold_ = a % 64;
+      hold_ = a % (2 * TASK_SLOTS);
       break;
   }
   return ok;
