@@ -2,6 +2,7 @@
 // its pointer reads, and the decoder that turns bytes into input steps.
 #include "tests/support/driven_desktop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -56,12 +57,14 @@ bool PressReachesExit(int16_t x, int16_t y) {
   return false;
 }
 
-// The first pixel above the icon bar in a colour nothing paints there
-// between passes: only the desktop's blue, the window colours in use
-// (frame, title, focus, work, trough, thumb), the faces' black, grey and
-// white, and the status line's white and red. It reads the fixed screen
-// array within its bounds: the address checks would only slow the scan.
-__attribute__((no_sanitize("address"))) std::string StrayColour() {
+// The first pixel above the icon bar, within the areas given, in a colour
+// nothing paints there between passes: only the desktop's blue, the window
+// colours in use (frame, title, focus, work, trough, thumb), the faces'
+// black, grey and white, and the status line's white and red. It reads the
+// fixed screen array within its bounds: the address checks would only slow
+// the scan.
+__attribute__((no_sanitize("address"))) std::string StrayColour(
+    const platform::Raster::DirtyArea* areas, int count) {
   constexpr bool kPainted[16] = {true,  true,  false, false, true,  false,
                                  true,  false, true,  false, false, false,
                                  false, false, true,  true};
@@ -69,24 +72,32 @@ __attribute__((no_sanitize("address"))) std::string StrayColour() {
   constexpr int kLastRow = platform::kScreenRows - ICON_BAR_HEIGHT - 1;
   constexpr uint64_t kBlue = 0x0101010101010101ull;
   static_assert(platform::kScreenColumns % 64 == 0);
-  for (int row = 0; row <= kLastRow; ++row) {
-    const uint8_t* line = pixels + row * platform::kScreenColumns;
-    for (int column = 0; column < platform::kScreenColumns; column += 64) {
-      // Most of the screen is bare desktop: 64 blue pixels at a time.
-      uint64_t differ = 0;
-      for (int k = 0; k < 64; k += 8) {
-        uint64_t eight = 0;
-        std::memcpy(&eight, line + column + k, sizeof eight);
-        differ |= eight ^ kBlue;
-      }
-      if (differ == 0) continue;
-      for (int i = column; i < column + 64; ++i) {
-        if (kPainted[line[i] & 15]) continue;
-        char what[96];
-        std::snprintf(what, sizeof what,
-                      "colour %d at (%d, %d) above the icon bar", line[i], i,
-                      platform::kScreenRows - row);
-        return what;
+  for (int k = 0; k < count; ++k) {
+    const platform::Raster::DirtyArea& area = areas[k];
+    // Whole blocks of 64 columns around the area.
+    const int first_column = std::max(0, area.first_column) / 64 * 64;
+    const int end_column =
+        std::min(platform::kScreenColumns, (area.last_column / 64 + 1) * 64);
+    for (int row = std::max(0, area.first_row);
+         row <= std::min(kLastRow, area.last_row); ++row) {
+      const uint8_t* line = pixels + row * platform::kScreenColumns;
+      for (int column = first_column; column < end_column; column += 64) {
+        // Most of the screen is bare desktop: 64 blue pixels at a time.
+        uint64_t differ = 0;
+        for (int i = 0; i < 64; i += 8) {
+          uint64_t eight = 0;
+          std::memcpy(&eight, line + column + i, sizeof eight);
+          differ |= eight ^ kBlue;
+        }
+        if (differ == 0) continue;
+        for (int i = column; i < column + 64; ++i) {
+          if (kPainted[line[i] & 15]) continue;
+          char what[96];
+          std::snprintf(what, sizeof what,
+                        "colour %d at (%d, %d) above the icon bar", line[i], i,
+                        platform::kScreenRows - row);
+          return what;
+        }
       }
     }
   }
@@ -247,12 +258,12 @@ void DrivenBackend::check(bool main_loop_read) {
 }
 
 void DrivenBackend::check_screen() {
-  // The scan reads only pixels: an unchanged screen was clean last time.
-  const uint64_t generation = platform::gfx().generation();
-  std::string what;
-  if (!scanned_ || generation != scanned_generation_) what = StrayColour();
-  scanned_ = true;
-  scanned_generation_ = generation;
+  // Only what was drawn since the last scan can have gone wrong: this
+  // backend is the host, and no presenter takes the changed-area marks from
+  // it. The raster starts each run with the whole screen marked.
+  platform::Raster::DirtyArea areas[platform::Raster::kDirtyAreas];
+  const int count = platform::gfx().take_dirty_areas(areas);
+  std::string what = StrayColour(areas, count);
   if (what.empty() && checks_.invariants) {
     // The state was checked at this read already.
     InvariantOptions screen;

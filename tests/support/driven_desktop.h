@@ -98,8 +98,6 @@ class DrivenBackend : public platform::HeadlessBackend {
   uint64_t steps_ = 0;
   uint64_t key_polls_since_read_ = 0;
   uint64_t main_reads_ = 0;
-  bool scanned_ = false;
-  uint64_t scanned_generation_ = 0;
   uint64_t start_allocations_ = 0;
   uint64_t last_allocations_ = 0;
   int64_t allocation_baseline_ = 0;
