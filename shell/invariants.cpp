@@ -3,6 +3,7 @@
 // running it between passes cannot change what the desktop does next.
 #include "shell/invariants.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -383,8 +384,8 @@ struct RepaintKey {
 
 // The screen check's own record, static so that the check allocates
 // nothing: the screen as it was, the state a drawing touches, the last whole
-// repaint with its key, and per pixel the whole repaint's colour + 1 where
-// the two differ unexplained.
+// repaint with its key, per pixel the whole repaint's colour + 1 where the
+// two differ unexplained, and what the last check that passed saw.
 struct ScreenCheckState {
   platform::Raster screen_before;
   DrawnState drawn_state;
@@ -393,6 +394,14 @@ struct ScreenCheckState {
   bool reference_valid = false;
   platform::Raster reference;
   uint8_t unexplained[platform::kScreenRows][platform::kScreenColumns];
+  // The answer depends only on the pixels, the whole repaint and the
+  // windows tracked as resized behind others: with all three as they were
+  // at a check that passed, this one passes too. The raster's generation
+  // only grows (putting a saved raster back puts back its pixels with it),
+  // so an equal generation means the same pixels.
+  bool passed_valid = false;
+  uint64_t passed_generation = 0;
+  RepaintState passed_repaint{};
 };
 
 ScreenCheckState TheScreenCheck;
@@ -427,11 +436,12 @@ void Undraw(platform::Raster& gfx, bool held, bool backend_held) {
 }
 
 // The whole repaint of the stack as it stands, in TheScreenCheck.reference.
-void DrawReference(platform::Raster& gfx) {
+// Returns whether it had to be drawn again.
+bool DrawReference(platform::Raster& gfx) {
   MakeKey(&TheScreenCheck.key_now);
   if (TheScreenCheck.reference_valid &&
       std::memcmp(&TheScreenCheck.key_now, &TheScreenCheck.reference_key, sizeof TheScreenCheck.key_now) == 0) {
-    return;
+    return false;
   }
   bool held = false;
   bool backend_held = false;
@@ -447,15 +457,32 @@ void DrawReference(platform::Raster& gfx) {
   Undraw(gfx, held, backend_held);
   TheScreenCheck.reference_key = TheScreenCheck.key_now;
   TheScreenCheck.reference_valid = true;
+  return true;
 }
 
+// The pixels marked unexplained lie within rows first_row..last_row and
+// columns first_column..last_column; empty when first_row > last_row.
+struct MarkedBox {
+  int first_row = platform::kScreenRows, last_row = -1;
+  int first_column = platform::kScreenColumns, last_column = -1;
+  int count = 0;
+
+  void Add(int row, int column) {
+    first_row = std::min(first_row, row);
+    last_row = std::max(last_row, row);
+    first_column = std::min(first_column, column);
+    last_column = std::max(last_column, column);
+    ++count;
+  }
+};
+
 // Marks every pixel of rows first_row..last_row where the screen and the
-// whole repaint differ, the Clock's own aside; returns how many. It reads
-// the two fixed pixel arrays within their bounds: the address checks would
-// only slow the comparison.
-__attribute__((no_sanitize("address"))) int MarkDifferences(const uint8_t* screen,
-                                                            int first_row, int last_row) {
-  int unexplained = 0;
+// whole repaint differ, the Clock's own aside. It reads the two fixed pixel
+// arrays within their bounds: the address checks would only slow the
+// comparison.
+__attribute__((no_sanitize("address"))) MarkedBox MarkDifferences(const uint8_t* screen,
+                                                                  int first_row, int last_row) {
+  MarkedBox marked;
   for (int row = first_row; row <= last_row; ++row) {
     const uint8_t* now = screen + row * SCREEN_WIDTH;
     const uint8_t* whole = TheScreenCheck.reference.pixels() + row * SCREEN_WIDTH;
@@ -464,24 +491,42 @@ __attribute__((no_sanitize("address"))) int MarkDifferences(const uint8_t* scree
       if (now[column] == whole[column]) continue;
       if (ClockOwnPixel(column, SCREEN_HEIGHT - row)) continue;
       TheScreenCheck.unexplained[row][column] = static_cast<uint8_t>(whole[column] + 1);
-      ++unexplained;
+      marked.Add(row, column);
     }
   }
-  return unexplained;
+  return marked;
+}
+
+bool SamePassedCheck(const platform::Raster& gfx) {
+  return TheScreenCheck.passed_valid &&
+         gfx.generation() == TheScreenCheck.passed_generation &&
+         std::memcmp(&TheScreenCheck.passed_repaint, &TheRepaintState,
+                     sizeof TheRepaintState) == 0;
+}
+
+void RememberPassedCheck(const platform::Raster& gfx) {
+  TheScreenCheck.passed_valid = true;
+  TheScreenCheck.passed_generation = gfx.generation();
+  std::memcpy(&TheScreenCheck.passed_repaint, &TheRepaintState,
+              sizeof TheRepaintState);
 }
 
 void CheckScreen(Report& report) {
   platform::Raster& gfx = platform::gfx();
-  DrawReference(gfx);
+  if (DrawReference(gfx)) TheScreenCheck.passed_valid = false;
+  if (SamePassedCheck(gfx)) return;
 
   const int first_row = SCREEN_HEIGHT - kLastComparedY;
   const int last_row = SCREEN_HEIGHT - kFirstComparedY;
-  int unexplained = MarkDifferences(gfx.pixels(), first_row, last_row);
-  if (unexplained == 0) return;
+  const MarkedBox marked = MarkDifferences(gfx.pixels(), first_row, last_row);
+  if (marked.count == 0) {
+    RememberPassedCheck(gfx);
+    return;
+  }
 
   // A window resized behind others may show its own picture over them:
   // drawn over the whole repaint, it must give the pixels that differ.
-  const int counted = unexplained;
+  int unexplained = marked.count;
   bool held = false;
   bool backend_held = false;
   BeginDrawing(gfx, &held, &backend_held);
@@ -490,14 +535,15 @@ void CheckScreen(Report& report) {
     if (resized == nullptr || unexplained == 0) break;
     if (WindowStackSlot(resized) < 0) continue;
     WindowDraw(resized);
-    const WorkArea box{resized->x, resized->y, resized->w, resized->h};
-    for (int row = first_row; row <= last_row; ++row) {
-      const int y = SCREEN_HEIGHT - row;
-      if (y < box.y || y > box.y + box.h) continue;
+    // Only the marked pixels under the window can be explained by it.
+    const int top = std::max(marked.first_row, SCREEN_HEIGHT - (resized->y + resized->h));
+    const int bottom = std::min(marked.last_row, SCREEN_HEIGHT - resized->y);
+    const int left = std::max<int>(marked.first_column, resized->x);
+    const int right = std::min<int>(marked.last_column, resized->x + resized->w);
+    for (int row = top; row <= bottom; ++row) {
       const uint8_t* now = TheScreenCheck.screen_before.pixels() + row * SCREEN_WIDTH;
       const uint8_t* drawn = gfx.pixels() + row * SCREEN_WIDTH;
-      for (int column = box.x; column <= box.x + box.w; ++column) {
-        if (column < 0 || column >= SCREEN_WIDTH) continue;
+      for (int column = left; column <= right; ++column) {
         if (TheScreenCheck.unexplained[row][column] != 0 && now[column] == drawn[column]) {
           TheScreenCheck.unexplained[row][column] = 0;
           --unexplained;
@@ -507,8 +553,8 @@ void CheckScreen(Report& report) {
   }
 
   bool told = false;
-  for (int row = first_row; row <= last_row && counted > 0; ++row) {
-    for (int column = 0; column < SCREEN_WIDTH; ++column) {
+  for (int row = marked.first_row; row <= marked.last_row; ++row) {
+    for (int column = marked.first_column; column <= marked.last_column; ++column) {
       uint8_t& mark = TheScreenCheck.unexplained[row][column];
       if (mark != 0 && !told) {
         report.Fail("screen at (%d, %d) shows colour %d where a whole "
@@ -522,6 +568,7 @@ void CheckScreen(Report& report) {
     }
   }
   Undraw(gfx, held, backend_held);
+  if (!told) RememberPassedCheck(gfx);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "tests/support/driven_desktop.h"
 #include "hosts/headless/checked_backend.h"
 #include "hosts/headless/replay.h"
+#include "wm/draw.h"
+#include "wm/repaint.h"
 #include "wm/stack.h"
 
 namespace {
@@ -182,22 +185,107 @@ TEST(ReplayCheck, RealSessionRunsCleanUnderTheCheck) {
 namespace {
 
 // The driven desktop's screen check: a dotted outline left on the desktop
-// between passes is a colour nothing else paints there.
+// between passes is a colour nothing else paints there, whether the check
+// comes at the next pass or some passes later (it scans what was drawn
+// since it last looked).
 TEST(DrivenScreenCheck, OutlineLeftBehindBetweenPassesIsNamed) {
-  int passes = 0;
-  DrivenBackend::Checks every_pass;
-  every_pass.screen_every = 1;
-  DrivenBackend backend(
-      [&](DrivenBackend&) {
-        if (++passes == 3) DrawDragBox(100, 100, 200, 200, 2);
-        return passes < 10;
-      },
-      every_pass);
-  RunDriven(backend);
-  EXPECT_EQ(backend.violation().rfind("colour 3 at (", 0), 0u)
-      << backend.violation();
-  ResetDesktopState();
-  platform::install(nullptr);
+  for (const uint64_t every : {1u, 4u}) {
+    SCOPED_TRACE("screen checked every " + std::to_string(every) + " passes");
+    int passes = 0;
+    DrivenBackend::Checks checks;
+    checks.screen_every = every;
+    DrivenBackend backend(
+        [&](DrivenBackend&) {
+          if (++passes == 3) DrawDragBox(100, 100, 200, 200, 2);
+          return passes < 10;
+        },
+        checks);
+    RunDriven(backend);
+    EXPECT_EQ(backend.violation().rfind("colour 3 at (", 0), 0u)
+        << backend.violation();
+    ResetDesktopState();
+    platform::install(nullptr);
+  }
+}
+
+std::string ScreenViolation() {
+  InvariantOptions screen_only;
+  screen_only.state = false;
+  return FirstInvariantViolation(screen_only);
+}
+
+// The picture against a whole repaint, between passes of a real session
+// (the Diary in front of the Calculator): each case lets a check pass,
+// changes the screen, a record or what is tracked, and checks again. A
+// check that passed is not worked through again while nothing it depends
+// on has changed; each of these changes must be seen.
+TEST(ScreenCheck, EveryChangeAfterAPassingCheckIsSeen) {
+  struct Case {
+    const char* name;
+    void (*change)();
+    const char* named;  // empty: the check still passes
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, ""},
+      {"the Calculator drawn over the Diary",
+       [] { WindowDraw(TheCalc.window); }, "a whole repaint of the stack"},
+      {"the Diary's record moved, the screen untouched",
+       [] { DiaryWindow->x = static_cast<int16_t>(DiaryWindow->x + 8); },
+       "a whole repaint of the stack"},
+      {"the Calculator drawn over the Diary as resized behind it",
+       [] {
+         TheRepaintState.resized_over[0] = TheCalc.window;
+         WindowDraw(TheCalc.window);
+       },
+       ""},
+      {"the same, then no longer tracked",
+       [] {
+         TheRepaintState.resized_over[0] = TheCalc.window;
+         WindowDraw(TheCalc.window);
+         EXPECT_EQ(ScreenViolation(), "");
+         TheRepaintState.resized_over[0] = nullptr;
+       },
+       "a whole repaint of the stack"},
+      {"the same tracked, and a bar on the bare desktop",
+       [] {
+         TheRepaintState.resized_over[0] = TheCalc.window;
+         WindowDraw(TheCalc.window);
+         DrawBar(600, 100, 9, 9, 4);
+       },
+       "screen at (600, 109) shows colour 4 where a whole repaint of the "
+       "stack gives 1 (100 pixels differ)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The Calculator and then the Diary opened from their icons.
+    const int16_t presses[][3] = {{580, 25, 1}, {580, 25, 0}, {500, 25, 1},
+                                  {500, 25, 0}};
+    size_t next = 0;
+    std::string first;
+    std::string second;
+    DrivenBackend backend([&](DrivenBackend& b) {
+      if (next < std::size(presses)) {
+        b.set_device_up(presses[next][0], presses[next][1], presses[next][2]);
+        ++next;
+        return true;
+      }
+      first = ScreenViolation();
+      c.change();
+      second = ScreenViolation();
+      return false;
+    });
+    RunDriven(backend);
+    ASSERT_EQ(TheWindowStack.stack[0].window, DiaryWindow);
+    ASSERT_EQ(TheWindowStack.stack[1].window, TheCalc.window);
+    EXPECT_EQ(first, "");
+    if (c.named[0] == '\0') {
+      EXPECT_EQ(second, "");
+    } else {
+      EXPECT_NE(second.find(c.named), std::string::npos) << second;
+    }
+    ResetDesktopState();
+    platform::install(nullptr);
+  }
 }
 
 }  // namespace
