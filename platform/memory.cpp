@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -11,6 +13,7 @@ namespace {
 // Each block carries its list link in front of the caller's bytes.
 struct alignas(std::max_align_t) BlockHeader {
   BlockHeader* next;
+  size_t size;  // the caller's bytes
 };
 
 struct MemoryState {
@@ -38,6 +41,7 @@ void* zero_alloc(size_t size) {
   if (raw == nullptr) return nullptr;
   auto* header = static_cast<BlockHeader*>(raw);
   header->next = m.blocks;
+  header->size = size;
   m.blocks = header;
   ++m.successes;
   return header + 1;
@@ -54,14 +58,67 @@ bool hold_allocations(bool held) {
   return before;
 }
 
+namespace {
+
+void release(BlockHeader* blocks) {
+  while (blocks != nullptr) {
+    BlockHeader* next = blocks->next;
+    std::free(blocks);
+    blocks = next;
+  }
+}
+
+}  // namespace
+
 void memory_reset() {
   MemoryState& m = memory();
-  while (m.blocks != nullptr) {
-    BlockHeader* next = m.blocks->next;
-    std::free(m.blocks);
-    m.blocks = next;
-  }
+  release(m.blocks);
   m = MemoryState{};
+}
+
+MemorySnapshot::~MemorySnapshot() { release(static_cast<BlockHeader*>(blocks_)); }
+
+MemorySnapshot::MemorySnapshot(MemorySnapshot&& other) noexcept
+    : blocks_(std::exchange(other.blocks_, nullptr)),
+      contents_(std::move(other.contents_)),
+      attempts_(other.attempts_),
+      successes_(other.successes_) {}
+
+MemorySnapshot& MemorySnapshot::operator=(MemorySnapshot&& other) noexcept {
+  if (this != &other) {
+    release(static_cast<BlockHeader*>(blocks_));
+    blocks_ = std::exchange(other.blocks_, nullptr);
+    contents_ = std::move(other.contents_);
+    attempts_ = other.attempts_;
+    successes_ = other.successes_;
+  }
+  return *this;
+}
+
+MemorySnapshot memory_snapshot() {
+  MemoryState& m = memory();
+  MemorySnapshot snapshot;
+  for (const BlockHeader* block = m.blocks; block != nullptr; block = block->next) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(block + 1);
+    snapshot.contents_.emplace_back(bytes, bytes + block->size);
+  }
+  snapshot.blocks_ = std::exchange(m.blocks, nullptr);
+  snapshot.attempts_ = m.attempts;
+  snapshot.successes_ = m.successes;
+  return snapshot;
+}
+
+void memory_restore(const MemorySnapshot& snapshot) {
+  MemoryState& m = memory();
+  release(m.blocks);
+  m = MemoryState{};
+  size_t i = 0;
+  for (auto* block = static_cast<BlockHeader*>(snapshot.blocks_); block != nullptr;
+       block = block->next, ++i) {
+    std::memcpy(block + 1, snapshot.contents_[i].data(), block->size);
+  }
+  m.attempts = snapshot.attempts_;
+  m.successes = snapshot.successes_;
 }
 
 }  // namespace platform

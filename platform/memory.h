@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -27,5 +28,31 @@ bool hold_allocations(bool held);
 
 // Releases every block handed out and clears the failure hook.
 void memory_reset();
+
+// For a fuzzer that begins each run from one start-up instead of starting
+// again: the blocks handed out so far, taken into the snapshot's keeping
+// (a reset no longer releases them; the snapshot does when it goes), with
+// their contents and the counts.
+class MemorySnapshot {
+ public:
+  MemorySnapshot() = default;
+  ~MemorySnapshot();
+  MemorySnapshot(MemorySnapshot&& other) noexcept;
+  MemorySnapshot& operator=(MemorySnapshot&& other) noexcept;
+
+ private:
+  friend MemorySnapshot memory_snapshot();
+  friend void memory_restore(const MemorySnapshot& snapshot);
+  void* blocks_ = nullptr;  // the allocator's own list, newest first
+  std::vector<std::vector<unsigned char>> contents_;  // in the same order
+  uint64_t attempts_ = 0;
+  uint64_t successes_ = 0;
+};
+
+MemorySnapshot memory_snapshot();
+// Releases every block handed out since the snapshot or the last reset,
+// puts back the contents of the snapshot's blocks and the counts, and
+// clears the failure hook and any hold.
+void memory_restore(const MemorySnapshot& snapshot);
 
 }  // namespace platform
