@@ -163,4 +163,30 @@ void set_abort_hook(AbortHookFn hook) { state().abort_hook = hook; }
 
 uint64_t poll_count() { return state().polls; }
 
+struct SavedServices {
+  PlatformState state;
+};
+
+ServicesSnapshot::ServicesSnapshot() = default;
+ServicesSnapshot::~ServicesSnapshot() = default;
+ServicesSnapshot::ServicesSnapshot(ServicesSnapshot&&) noexcept = default;
+ServicesSnapshot& ServicesSnapshot::operator=(ServicesSnapshot&&) noexcept =
+    default;
+
+ServicesSnapshot services_snapshot() {
+  ServicesSnapshot snapshot;
+  // Filled in place: the raster is too large to pass through the stack.
+  snapshot.saved_ = std::make_unique<SavedServices>();
+  snapshot.saved_->state = state();
+  return snapshot;
+}
+
+void services_restore(const ServicesSnapshot& snapshot, Backend* backend) {
+  PlatformState& s = state();
+  const uint64_t newest_seen = s.raster.generation();
+  s = snapshot.saved_->state;
+  s.raster.mark_put_back(newest_seen);
+  s.backend = backend;
+}
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/backend.h"
@@ -75,5 +76,28 @@ bool hold_backend(bool held);
 
 // Counts of input polls, for tools and tests.
 uint64_t poll_count();
+
+// The services' state (the raster, the graphics mode, the pointer level,
+// the hook, the counts), for a fuzzer that begins each run from one
+// start-up instead of starting again.
+struct SavedServices;
+class ServicesSnapshot {
+ public:
+  ServicesSnapshot();
+  ~ServicesSnapshot();
+  ServicesSnapshot(ServicesSnapshot&&) noexcept;
+  ServicesSnapshot& operator=(ServicesSnapshot&&) noexcept;
+
+ private:
+  friend ServicesSnapshot services_snapshot();
+  friend void services_restore(const ServicesSnapshot& snapshot,
+                               Backend* backend);
+  std::unique_ptr<SavedServices> saved_;
+};
+
+ServicesSnapshot services_snapshot();
+// Puts the services back as saved, with backend installed in place of the
+// one they had.
+void services_restore(const ServicesSnapshot& snapshot, Backend* backend);
 
 }  // namespace platform

@@ -80,6 +80,12 @@ void Raster::reset() {
   touch_all();
 }
 
+void Raster::mark_put_back(uint64_t newest_seen) {
+  generation_ = std::max(generation_, newest_seen);
+  changed();
+  touch_all();
+}
+
 void Raster::set_mode_state() {
   std::memcpy(palette_, kDefaultPalette, sizeof palette_);
   vp_left_ = 0;

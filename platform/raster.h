@@ -29,6 +29,12 @@ class Raster {
   Raster();
   // Back to the load state: text mode, default palette, black screen.
   void reset();
+  // For a raster just assigned from one saved earlier: makes the pixels put
+  // back a change, the generation moving past newest_seen (the generation
+  // before the assignment) and every pixel marked touched. A plain copy
+  // keeps the saved generation, right only when the pixels it puts back
+  // are the ones that generation had.
+  void mark_put_back(uint64_t newest_seen);
 
   // The state a mode set leaves: default palette, full-screen viewport
   // with clipping, solid lines, copy mode, colours 15 on 0, the current
