@@ -5,6 +5,7 @@
 #include "shell/desktop.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "apps/calculator.h"
 #include "apps/clock.h"
@@ -57,6 +58,38 @@ void ShutDown() {
   platform::graphics_leave();
   TheShell.InGraphics = 0;
   platform::console_write(kFarewellMessage);
+}
+
+void RunToTheEnd() {
+  while (TheShell.QuitRequested == 0) MainLoopPass();
+  ShutDown();
+}
+
+}  // namespace
+
+// Every subsystem ResetDesktopState puts back, as start-up leaves it.
+struct DesktopSnapshot {
+  platform::MemorySnapshot memory;
+  DesktopState desktop;
+  CalcState calc;
+  ClockState clock;
+  Window* diary;
+  Window* notepad;
+  platform::ServicesSnapshot services;
+};
+
+namespace {
+
+StartedDesktop SaveStartedDesktop() {
+  auto started = std::make_shared<DesktopSnapshot>();
+  started->memory = platform::memory_snapshot();
+  started->desktop = TheDesktop;
+  started->calc = TheCalc;
+  started->clock = TheClock;
+  started->diary = DiaryWindow;
+  started->notepad = NotepadWindow;
+  started->services = platform::services_snapshot();
+  return started;
 }
 
 }  // namespace
@@ -123,7 +156,7 @@ void MainLoopPass() {
   IdleStep();
 }
 
-int RunDesktop(platform::Backend& backend) {
+int RunDesktop(platform::Backend& backend, StartedDesktop* started) {
   ResetDesktopState();
   platform::install(&backend);
   platform::set_abort_hook(AbortHook);
@@ -144,11 +177,40 @@ int RunDesktop(platform::Backend& backend) {
     RedrawDesktop();
     RegisterBuiltInTasks();
     MouseShow();
-    while (TheShell.QuitRequested == 0) MainLoopPass();
-    ShutDown();
+    if (started != nullptr) *started = SaveStartedDesktop();
+    RunToTheEnd();
   } catch (const platform::HostEnded&) {
     // The host ended the program (window closed, a signal): a normal end;
     // the abort hook has already run.
+  }
+  return kDesktopEnded;
+}
+
+void RestoreDesktop(const DesktopSnapshot& started, platform::Backend* backend) {
+  // Memory first, as in ResetDesktopState: the records refer to its blocks.
+  platform::memory_restore(started.memory);
+  TheDesktop = started.desktop;
+  RefNumbersReset();  // start-up gives out no reference numbers
+  TheCalc = started.calc;
+  TheClock = started.clock;
+  DiaryWindow = started.diary;
+  NotepadWindow = started.notepad;
+  platform::services_restore(started.services, backend);
+}
+
+int ResumeDesktop(const DesktopSnapshot& started, platform::Backend& backend) {
+  RestoreDesktop(started, &backend);
+  try {
+    // What start-up tells a backend, in its order: the start message, the
+    // mouse asked for and reset (hidden), the display opened, the pointer
+    // shown.
+    backend.console_write(kStartMessage);
+    backend.mouse_present();
+    backend.pointer_visibility_changed(-1);
+    backend.open_display();
+    backend.pointer_visibility_changed(platform::mouse_level());
+    RunToTheEnd();
+  } catch (const platform::HostEnded&) {
   }
   return kDesktopEnded;
 }

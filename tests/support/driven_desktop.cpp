@@ -285,16 +285,27 @@ void DrivenBackend::report_violation(std::string what) {
   input_done_ = true;
 }
 
-int RunDriven(DrivenBackend& backend) {
-  const int status = RunDesktop(backend);
-  if (backend.violation().empty()) {
-    InvariantOptions after_end;
-    after_end.between_passes = false;
-    const std::string what = FirstInvariantViolation(after_end);
-    if (!what.empty()) {
-      backend.report_violation(what + " (after the end)");
-    }
-  }
+namespace {
+
+void CheckAfterTheEnd(DrivenBackend& backend) {
+  if (!backend.violation().empty()) return;
+  InvariantOptions after_end;
+  after_end.between_passes = false;
+  const std::string what = FirstInvariantViolation(after_end);
+  if (!what.empty()) backend.report_violation(what + " (after the end)");
+}
+
+}  // namespace
+
+int RunDriven(DrivenBackend& backend, StartedDesktop* started) {
+  const int status = RunDesktop(backend, started);
+  CheckAfterTheEnd(backend);
+  return status;
+}
+
+int ResumeDriven(const DesktopSnapshot& started, DrivenBackend& backend) {
+  const int status = ResumeDesktop(started, backend);
+  CheckAfterTheEnd(backend);
   return status;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "hosts/headless/headless_backend.h"
+#include "shell/desktop.h"
 
 class DrivenBackend : public platform::HeadlessBackend {
  public:
@@ -110,8 +111,11 @@ class DrivenBackend : public platform::HeadlessBackend {
 // Runs the desktop on backend until it quits or the input is used up, then
 // checks the state once more (without the between-passes checks, which no
 // longer hold after shut-down). Leaves the desktop's state for inspection;
-// the caller resets it. Returns the program's exit status.
-int RunDriven(DrivenBackend& backend);
+// the caller resets it. Returns the program's exit status. With started,
+// the desktop as start-up left it is saved there (RunDesktop).
+int RunDriven(DrivenBackend& backend, StartedDesktop* started = nullptr);
+// The same from a saved start-up (ResumeDesktop).
+int ResumeDriven(const DesktopSnapshot& started, DrivenBackend& backend);
 
 // A source of input bytes for StepDecoder.
 class ByteSource {
