@@ -7,18 +7,10 @@
 # Usage: e2e.sh VELTRIN VELTRIN_REPLAY SEND_WM_DELETE OUTDIR
 set -euo pipefail
 
-if [ $# -ne 4 ]; then
-  echo "usage: $0 VELTRIN VELTRIN_REPLAY SEND_WM_DELETE OUTDIR" >&2
-  exit 2
-fi
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/x11_session.sh"
-in_xvfb 1280x1024x24 "$0" "$@"
-
+x11_test 'VELTRIN VELTRIN_REPLAY SEND_WM_DELETE OUTDIR' "$@"
 veltrin=$1 replay=$2 send_wm_delete=$3 out=$4
-rm -rf "$out"
-mkdir -p "$out"
-x11_window_in "$out"
 lsan_suppressions "$here/lsan.supp"
 
 pid= wid= scale=

@@ -7,18 +7,10 @@
 # Usage: e2e_repaint.sh VELTRIN VELTRIN_REPLAY OUTDIR
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 VELTRIN VELTRIN_REPLAY OUTDIR" >&2
-  exit 2
-fi
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/x11_session.sh"
-in_xvfb 1280x1024x24 "$0" "$@"
-
+x11_test 'VELTRIN VELTRIN_REPLAY OUTDIR' "$@"
 veltrin=$1 replay=$2 out=$3
-rm -rf "$out"
-mkdir -p "$out"
-x11_window_in "$out"
 lsan_suppressions "$here/lsan.supp"
 
 "$veltrin" >"$out/repaint.stdout" 2>"$out/repaint.stderr" &

@@ -10,6 +10,25 @@ in_xvfb() {
   exec xvfb-run -a -s "-screen 0 $screen" env VELTRIN_IN_XVFB=1 bash "$@"
 }
 
+# x11_test USAGE ARGS...: how every test of a veltrin window starts: ARGS
+# checked against USAGE (the names of the arguments, the output folder
+# last), the script run again in an X server of 1280 x 1024 of its own, and
+# the output folder emptied to hold the window's settings and pictures.
+x11_test() {
+  local usage=$1 names
+  shift
+  read -r -a names <<<"$usage"
+  if [ $# -ne "${#names[@]}" ]; then
+    echo "usage: $0 $usage" >&2
+    exit 2
+  fi
+  in_xvfb 1280x1024x24 "$0" "$@"
+  local out=${!#}
+  rm -rf "$out"
+  mkdir -p "$out"
+  x11_window_in "$out"
+}
+
 # lsan_suppressions FILE: in a sanitizer build, leaks of the system libraries
 # SDL loads are theirs.
 lsan_suppressions() {
