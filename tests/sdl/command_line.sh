@@ -98,9 +98,7 @@ window() {
   fi
   [ "$size" = "$want" ] || fail "$name: window $size, not $want"
   kill -TERM "$pid"
-  local status=0
-  wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "$name: exit status $status after SIGTERM"
+  ends "$name after SIGTERM"
 }
 window scale1 640x480 --scale 1
 window scale2 1280x960 --scale=2

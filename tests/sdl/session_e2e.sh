@@ -71,15 +71,6 @@ mark() {  # mark NAME: a live shot, and where it falls in the recording
   window_shot "$1"
   marks+=("$(wc -l <"$2"):$1")
 }
-finish() {  # finish NAME: waits for the program to end, status 0
-  local status=0
-  if ! timeout 60 tail --pid="$pid" -f /dev/null; then
-    fail "$1: did not end"
-    kill -KILL "$pid" 2>/dev/null || true
-  fi
-  wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "$1: exit status $status"
-}
 # with_shots RECORDING OUT MARKS...: the recording with a shot at each
 # mark (taking one of the idle polls that follow it) and one at the end.
 with_shots() {
@@ -100,7 +91,7 @@ with_shots() {
     END { print "shot final" }' "$recording" >"$result"
 }
 
-printf 'Veltrin starting...\nVeltrin was aborted, whoopsie!\n\n' >"$out/aborted.expected"
+aborted='Veltrin starting...\nVeltrin was aborted, whoopsie!\n\n'
 
 # 1. A recorded session of a few hundred events.
 rec=$out/session.rec
@@ -132,9 +123,7 @@ done
 point 600 300
 window_shot final
 kill -TERM "$pid"
-finish record
-cmp -s "$out/aborted.expected" "$out/record.stdout" ||
-  fail "record: console was $(od -c "$out/record.stdout" | head -n 3)"
+finish record "$aborted" 60
 head -n 1 "$rec" | grep -q '^# veltrin .* --record, started ' ||
   fail "record: no opening comment"
 events=$(grep -c -E '^(pointer|key|text) ' "$rec" || true)
@@ -166,9 +155,7 @@ while kill -0 "$pid" 2>/dev/null; do
   fi
   sleep 0.2
 done
-finish play
-cmp -s "$out/aborted.expected" "$out/play.stdout" ||
-  fail "play: console was $(od -c "$out/play.stdout" | head -n 3)"
+finish play "$aborted" 60
 matched=
 for picture in play-last play-before-last; do
   [ -f "$out/$picture.png" ] || continue
@@ -193,7 +180,7 @@ drag 320 292 250 330 8
 point 610 310
 window_shot resumed-final
 kill -TERM "$pid"
-finish resume
+ends resume 60
 [ "$(wc -l <"$out/resume.rec")" -gt "$before" ] || fail "resume: nothing appended"
 grep -q '^# veltrin .* --resume, went on ' "$out/resume.rec" || fail "resume: no comment"
 with_shots "$out/resume.rec" "$out/resume-shots.rec"
@@ -212,13 +199,13 @@ point 620 25
 window_shot before-exit
 press 1
 release 1
-finish exit
+ends exit 60
 grep -q '^# exit pressed at line ' "$out/exit.rec" || fail "exit: no mark"
 start exit-resume --resume "$out/exit.rec"
 point 620 25
 window_shot exit-resumed
 kill -TERM "$pid"
-finish exit-resume
+ends exit-resume 60
 # The Clock ticks: compare all but its window (top right, 100 x 150).
 for name in before-exit exit-resumed; do
   convert "$out/$name.png" -fill magenta -draw "rectangle 540,0 639,150" "PNG24:$out/$name-noclock.png"
@@ -262,7 +249,7 @@ took=$((($(date +%s%N) - started_at) / 1000000))
 echo "resume of a day of recording: $took ms to going live"
 sleep 0.5
 kill -TERM "$pid"
-finish day
+ends day 60
 # Shown after a second of replaying (when it took that long here).
 [ "$took" -lt 2000 ] ||
   grep -qE '^.?veltrin: resuming .*day.rec: line [0-9]+ of [0-9]+ \([0-9]+%\)' <(tr '\r' '\n' <"$out/day.stderr") ||

@@ -41,10 +41,7 @@ start() {  # start NAME ARGS...: runs veltrin, waits for its window and focuses 
 }
 stop() {  # stop NAME: SIGTERM, status 0
   kill -TERM "$pid" 2>/dev/null || true
-  local status=0
-  timeout 20 tail --pid="$pid" -f /dev/null || { fail "$1: did not end"; kill -KILL "$pid"; }
-  wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "$1: exit status $status"
+  ends "$1"
 }
 point() {
   pointer_to "$1" "$2"
@@ -243,8 +240,7 @@ fi
 keys ctrl+alt+minus
 measure
 click 620 25 1
-timeout 20 tail --pid="$pid" -f /dev/null || fail "session: did not end"
-wait "$pid" || fail "session: exit status $?"
+ends session
 grep -q '^scale = 1$' "$settings" || fail "settings not written at scale 1: $(cat "$settings")"
 
 # 2. Read back at the next start; the command line wins over it.
@@ -301,8 +297,7 @@ click 460 25 3  # Notepad opens meanwhile
 timeout 60 "$replay" "$out/long.replay" "$out/replay-long" >/dev/null || fail "long paste: veltrin-replay failed"
 window_is long "$out/replay-long/long.png" '460,455 471,473'
 "$send_wm_delete" "$wid"
-timeout 20 tail --pid="$pid" -f /dev/null || fail "long paste: closing did not end it"
-wait "$pid" || fail "long paste: exit status $?"
+ends "long paste: closing"
 grep -qx 'veltrin: pasting 4096 keys; cut at 4096 keys, 904 more left out' "$out/long.stderr" ||
   fail "long paste: stderr was $(cat "$out/long.stderr")"
 grep -q 'Veltrin was aborted' "$out/long.stdout" || fail "long paste: not ended by the close"
@@ -312,8 +307,7 @@ printf x >"$out/not-a-folder"
 XDG_PICTURES_DIR="$out/not-a-folder/pictures" start unwritable
 keys Print
 click 620 25 1
-timeout 20 tail --pid="$pid" -f /dev/null || fail "unwritable: did not end"
-wait "$pid" || fail "unwritable: exit status $?"
+ends unwritable
 grep -qx "veltrin: screenshot not saved: cannot write $out/not-a-folder/pictures/veltrin-[0-9-]*\.png: Not a directory" \
   "$out/unwritable.stderr" || fail "unwritable: stderr was $(cat "$out/unwritable.stderr")"
 grep -q 'Veltrin finished, bye-bye.' "$out/unwritable.stdout" || fail "unwritable: the desktop did not go on"

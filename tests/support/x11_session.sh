@@ -58,6 +58,27 @@ checks_done() {
   [ -z "${2:-}" ] || echo "$2"
 }
 
+# ends NAME [SECONDS]: process $pid ends within SECONDS (20 unless given),
+# else it is killed; either way its status must be 0.
+ends() {
+  local status=0
+  if ! timeout "${2:-20}" tail --pid="$pid" -f /dev/null; then
+    fail "$1: did not end"
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$1: exit status $status"
+}
+
+# finish NAME EXPECTED_CONSOLE [SECONDS]: process $pid ends as ends has it,
+# having written exactly EXPECTED (printf escapes) to $out/NAME.stdout.
+finish() {
+  ends "$1" "${3:-20}"
+  printf "$2" >"$out/$1.expected"
+  cmp -s "$out/$1.expected" "$out/$1.stdout" ||
+    fail "$1: console was $(od -c "$out/$1.stdout" | head -n 5)"
+}
+
 # find_window SECONDS [TITLE_REGEX]: the id of veltrin's visible window.
 find_window() {
   timeout "$1" xdotool search --sync --onlyvisible --name "${2:-^Veltrin( \(.*\))?$}" | head -n 1

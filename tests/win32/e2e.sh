@@ -92,21 +92,6 @@ press() { xdotool mousedown "$1"; sleep 0.15; }
 release() { xdotool mouseup "$1"; sleep 0.15; }
 click() { point "$1" "$2"; press "$3"; release "$3"; }
 
-# finish NAME EXPECTED_CONSOLE: waits for the program, checks status 0 and
-# the exact console bytes.
-finish() {
-  local status=0
-  if ! timeout 20 tail --pid="$pid" -f /dev/null; then
-    fail "$1: did not end"
-    kill -KILL "$pid" 2>/dev/null || true
-  fi
-  wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "$1: exit status $status"
-  printf "$2" >"$out/$1.expected"
-  cmp -s "$out/$1.expected" "$out/$1.stdout" ||
-    fail "$1: console was $(od -c "$out/$1.stdout" | head -n 5)"
-}
-
 # matches NAME MASK...: the window's picture, scaled back to 640 x 480,
 # equals the replay's shot NAME.png apart from the masked rectangles.
 # `source` and `crop` name another window and area of it. The
