@@ -88,15 +88,7 @@ window() {
   local pid=$!
   local wid size=none
   wid=$(find_window 20) || true
-  if [ -n "$wid" ]; then
-    # Full screen may arrive a moment after the window is mapped.
-    for attempt in $(seq 1 20); do
-      size=$(window_size "$wid")
-      [ "$size" = "$want" ] && break
-      sleep 0.1
-    done
-  fi
-  [ "$size" = "$want" ] || fail "$name: window $size, not $want"
+  [ -n "$wid" ] && size_becomes "$want" || fail "$name: window $size, not $want"
   kill -TERM "$pid"
   ends "$name after SIGTERM"
 }

@@ -102,12 +102,7 @@ if [ -n "${VELTRIN_KEYS_SMALL:-}" ]; then
   start_wm
   display=$VELTRIN_KEYS_SMALL
   start small
-  for attempt in $(seq 1 40); do
-    measure
-    [ "$size" = "$display" ] && break
-    sleep 0.1
-  done
-  [ "$size" = "$display" ] || fail "small display $display: window $size, not full screen"
+  size_becomes "$display" || fail "small display $display: window $size, not full screen"
   sleep 0.3
   import -window root "$out/screen.png"  # the whole display, to look at
   grep -qx "veltrin: the display (${display%x*} x ${display#*x}) cannot hold the 640 x 480 window with its frame; starting in full screen" \
@@ -317,20 +312,10 @@ grep -q 'Veltrin finished, bye-bye.' "$out/unwritable.stdout" || fail "unwritabl
 start_wm
 printf 'fullscreen = yes\n' >"$settings"
 start full
-for attempt in $(seq 1 40); do
-  measure
-  [ "$size" = 1280x1024 ] && break
-  sleep 0.1
-done
-[ "$size" = 1280x1024 ] || fail "full: window $size, not full screen"
+size_becomes 1280x1024 || fail "full: window $size, not full screen"
 [ "$(title)" = Veltrin ] || fail "full: title '$(title)'"
 keys alt+Return
-for attempt in $(seq 1 40); do
-  measure
-  [ "$size" = 1280x960 ] && break
-  sleep 0.1
-done
-[ "$size" = 1280x960 ] || fail "full: window $size after Alt+Enter, not 1280x960"
+size_becomes 1280x960 || fail "full: window $size after Alt+Enter, not 1280x960"
 stop full
 [ "$(grep -v '^#' "$settings")" = "$(printf 'scale = 2\nfullscreen = no')" ] ||
   fail "full: settings after Alt+Enter: $(cat "$settings")"

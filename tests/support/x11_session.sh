@@ -89,6 +89,19 @@ window_size() {
   xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
 }
 
+# size_becomes WIDTHxHEIGHT: whether window $wid comes to that size within
+# 10 s (full screen arrives a moment after the window is mapped, a size
+# key's change when the X server has made it). Sets size.
+size_becomes() {
+  local attempt
+  for attempt in $(seq 1 100); do
+    size=$(window_size "$wid")
+    [ "$size" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # pointer_to X Y: the pointer to the y-up screen point (X, Y), the middle of
 # its pixel in window $wid scaled by $scale.
 pointer_to() {

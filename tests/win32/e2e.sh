@@ -310,13 +310,7 @@ kept=$out/config/veltrin/settings
 mkdir -p "$out/config/veltrin"
 printf 'scale = 2\nfullscreen = yes\n' >"$kept"
 start settings-full
-size=
-for attempt in $(seq 1 40); do
-  size=$(window_size "$wid")
-  [ "$size" = "1280x1024" ] && break
-  sleep 0.25
-done
-[ "$size" = "1280x1024" ] || fail "settings: full screen from the file not honoured (window $size)"
+size_becomes 1280x1024 || fail "settings: full screen from the file not honoured (window $size)"
 xdotool key alt+Return
 { waits_for 'fullscreen = no' "$kept" && waits_for 'scale = 1' "$kept"; } ||
   fail "settings: Alt+Enter did not rewrite the file ($(tr '\n' '|' <"$kept"))"
