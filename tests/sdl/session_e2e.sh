@@ -277,8 +277,4 @@ status=0
 [ "$status" -eq 2 ] && grep -q 'already exists' "$out/exists.stderr" ||
   fail "--record over a recording: status $status"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed; output in $out" >&2
-  exit 1
-fi
-echo "all session checks passed"
+checks_done "$out" "all session checks passed"

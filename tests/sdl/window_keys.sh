@@ -330,8 +330,4 @@ for display in 800x480 800x495; do
   [ "$status" -eq 0 ] || fail "small display $display: $status check(s) failed (see $out/small-$display)"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed; output in $out" >&2
-  exit 1
-fi
-echo "all window-key checks passed"
+checks_done "$out" "all window-key checks passed"
