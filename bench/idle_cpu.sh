@@ -23,24 +23,12 @@ for extra in "$@"; do
   labels+=("$extra")
 done
 
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  stop_x
-}
-trap cleanup EXIT
+trap stop_beside EXIT
 
 # The windows side by side at scale 1.
 start_x $((650 * ${#programs[@]} + 10)) 520
 for i in "${!programs[@]}"; do
-  "${programs[$i]}" >/dev/null 2>"$out/$i.stderr" &
-  pids+=($!)
-  wid=$(window_of "${pids[$i]}")
-  xdotool windowmove "$wid" $((i * 650)) 0
-  sleep 0.3
-  # The Clock's icon: x 520..559 of the bar, y 8..43 up (device row 480 - y).
-  click_device "$wid" 540 455 1
+  clock_beside "$i" "$out/$i.stderr" "${programs[$i]}"
 done
 # The pointer rests outside every window.
 xdotool mousemove $((650 * ${#programs[@]} + 5)) 515
@@ -48,7 +36,7 @@ sleep 2
 
 declare -a before
 x_before=$(cpu_ns "$X_PID")
-for i in "${!pids[@]}"; do before[$i]=$(cpu_ns "${pids[$i]}"); done
+for i in "${!PIDS[@]}"; do before[$i]=$(cpu_ns "${PIDS[$i]}"); done
 start=$(now_us)
 sleep "$seconds"
 end=$(now_us)
@@ -57,8 +45,8 @@ import -window root "$out/screen.png" 2>/dev/null || true
 
 elapsed_ns=$(((end - start) * 1000))
 echo "Idle CPU over $((elapsed_ns / 1000000)) ms, the Clock open and ticking (% of one core):"
-for i in "${!pids[@]}"; do
-  after=$(cpu_ns "${pids[$i]}")
+for i in "${!PIDS[@]}"; do
+  after=$(cpu_ns "${PIDS[$i]}")
   awk -v d=$((after - before[i])) -v t="$elapsed_ns" -v l="${labels[$i]}" \
     'BEGIN { printf "  %-50s %8.3f %%\n", l, 100 * d / t }'
 done

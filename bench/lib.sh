@@ -47,6 +47,30 @@ stop_x() {
   fi
 }
 
+# clock_beside I STDERR PROGRAM [ARG...]: runs the program with its window
+# the I-th from the left in a row (650 pixels apart, scale 1) and its Clock
+# open and ticking. Its process joins PIDS; stop_beside ends them all and
+# then the X server.
+PIDS=()
+clock_beside() {
+  local i=$1 err=$2 pid wid
+  shift 2
+  "$@" >/dev/null 2>"$err" &
+  pid=$!
+  PIDS+=("$pid")
+  wid=$(window_of "$pid")
+  xdotool windowmove "$wid" $((i * 650)) 0
+  sleep 0.3
+  # The Clock's icon: x 520..559 of the bar, y 8..43 up (device row 480 - y).
+  click_device "$wid" 540 455 1
+}
+stop_beside() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  stop_x
+}
+
 # window_of PID: the id of the Veltrin window the process opened.
 window_of() {
   local wid

@@ -38,29 +38,18 @@ for round in $(seq 1 "$rounds"); do
 done
 
 # Idle: plain and recording side by side, the Clock open and ticking.
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  stop_x
-}
-trap cleanup EXIT
+trap stop_beside EXIT
 start_x 1320 520
 idle_rec=$out/idle.rec
 for i in 0 1; do
   args=()
   [ "$i" = 1 ] && args=(--record "$idle_rec")
-  "$BUILD/veltrin" --scale 1 "${args[@]}" >/dev/null 2>"$out/idle-$i.stderr" &
-  pids+=($!)
-  wid=$(window_of "${pids[$i]}")
-  xdotool windowmove "$wid" $((i * 650)) 0
-  sleep 0.3
-  click_device "$wid" 540 455 1
+  clock_beside "$i" "$out/idle-$i.stderr" "$BUILD/veltrin" --scale 1 "${args[@]}"
 done
 xdotool mousemove 1315 515
 sleep 2
 before=()
-for i in 0 1; do before[$i]=$(cpu_ns "${pids[$i]}"); done
+for i in 0 1; do before[$i]=$(cpu_ns "${PIDS[$i]}"); done
 bytes_before=$(stat -c %s "$idle_rec")
 start=$(now_us)
 sleep "$idle_seconds"
@@ -69,7 +58,7 @@ bytes_after=$(stat -c %s "$idle_rec")
 labels=("veltrin" "veltrin --record")
 echo "Idle over $(((end - start) / 1000)) ms, the Clock open and ticking (% of one core):"
 for i in 0 1; do
-  after=$(cpu_ns "${pids[$i]}")
+  after=$(cpu_ns "${PIDS[$i]}")
   awk -v d=$((after - before[i])) -v t=$(((end - start) * 1000)) -v l="${labels[$i]}" \
     'BEGIN { printf "  %-20s %8.3f %%\n", l, 100 * d / t }'
 done
