@@ -6,14 +6,13 @@ set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
 source bench/lib.sh
-build=${1:-build}
-bench_build_dir "$build"
+bench_build_dir "${1:-build}"
 echo "Machine: $(machine_line)"
 echo
-bash bench/idle_cpu.sh "$build"
+bash bench/idle_cpu.sh "$BUILD"
 echo
-bash bench/startup.sh "$build"
+bash bench/startup.sh "$BUILD"
 echo
-bash bench/latency.sh "$build"
+bash bench/latency.sh "$BUILD"
 echo
-bash bench/memory.sh "$build"
+bash bench/memory.sh "$BUILD"

@@ -8,8 +8,7 @@ set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
 source bench/lib.sh
-build=${1:-build}
-bench_build_dir "$build"
+bench_build_dir "${1:-build}"
 count=${2:-500}
 idle_seconds=${3:-60}
 rounds=${4:-2}
@@ -23,7 +22,7 @@ for round in $(seq 1 "$rounds"); do
     dir=$out/$mode-$round
     args=
     [ "$mode" = record ] && args="--record $dir.rec"
-    VELTRIN_ARGS=$args bash bench/latency.sh "$build" "$count" "$dir" >"$dir.txt"
+    VELTRIN_ARGS=$args bash bench/latency.sh "$BUILD" "$count" "$dir" >"$dir.txt"
     echo "  round $round, $mode:"
     grep -E '^  (all|CPU)' "$dir.txt" | sed 's/^/  /'
   done
