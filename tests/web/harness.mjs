@@ -1,11 +1,13 @@
 // What the browser tests share: the built site served on 127.0.0.1, Debian's
 // Chromium driven by Playwright, and veltrin-replay's shots of a script read
 // back as colour indices for exact comparison.
+import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { chromium } from "playwright-core";
@@ -82,6 +84,21 @@ export function launch() {
   });
 }
 
+// For the tests of a file: the built site served and the browser launched
+// before them, both closed after them.
+export function siteAndBrowser() {
+  const shared = {};
+  before(async () => {
+    shared.server = await serve(siteDir);
+    shared.browser = await launch();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
+}
+
 // A page with the desktop started, its console errors collected.
 export async function openDesktop(browser, url, options = {}) {
   const context = await browser.newContext({
@@ -98,6 +115,22 @@ export async function openDesktop(browser, url, options = {}) {
   await page.evaluate(() => Veltrin.ready);
   return { context, page, errors };
 }
+
+// Moves the real mouse to the middle of the screen pixel (x, y), y up.
+export async function pointAt(page, x, y, steps = 1) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById("screen-box").getBoundingClientRect();
+    return { left: r.left, top: r.top, pixel: r.width / 640 };
+  });
+  await page.mouse.move(box.left + (x + 0.5) * box.pixel, box.top + (480 - y + 0.5) * box.pixel,
+    { steps });
+}
+
+// Lets the program take what was queued and work through it.
+export const settle = (page) => page.evaluate(() => Veltrin.runScript("run 3000"));
+
+// The page's screen as colour indices.
+export const screenOf = (page) => page.evaluate(() => Array.from(Veltrin.screen()));
 
 // Runs the replay tool on script; returns its shots as colour indices (by
 // name) and its console text.
@@ -165,4 +198,10 @@ export function difference(actual, expected, name) {
   write(`${name}-difference.png`, (i) => (a[i] !== expected[i] ? [255, 0, 0] : grey(expected[i] >> 1)));
   return `${name}: ${count} pixels differ, the first at column ${first % 640}, row ${Math.floor(first / 640)} ` +
     `(page ${a[first]}, replay ${expected[first]}); pictures in ${out}`;
+}
+
+// Fails with where two screens first differ (see difference).
+export function assertSame(actual, expected, name) {
+  const found = difference(actual, expected, name);
+  assert.equal(found, null, found ?? "");
 }

@@ -3,41 +3,18 @@
 // embedding page, and a reload without the network.
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
 import pngjs from "pngjs";
 
-import { difference, launch, openDesktop, replay, serve, siteDir } from "./harness.mjs";
+import {
+  assertSame, openDesktop, pointAt, replay, screenOf, serve, settle, siteAndBrowser, siteDir,
+} from "./harness.mjs";
 
-let server;
-let browser;
-before(async () => {
-  server = await serve(siteDir);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function pointAt(page, x, y, steps = 1) {
-  const box = await page.evaluate(() => {
-    const r = document.getElementById("screen-box").getBoundingClientRect();
-    return { left: r.left, top: r.top, pixel: r.width / 640 };
-  });
-  await page.mouse.move(box.left + (x + 0.5) * box.pixel, box.top + (480 - y + 0.5) * box.pixel,
-    { steps });
-}
-const settle = (page) => page.evaluate(() => Veltrin.runScript("run 3000"));
-const screenOf = (page) => page.evaluate(() => Array.from(Veltrin.screen()));
-
-function assertSame(actual, expected, name) {
-  const found = difference(actual, expected, name);
-  assert.equal(found, null, found ?? "");
-}
+const site = siteAndBrowser();
 
 test("a script run in the page gives the replay's shots; malformed ones are refused", async () => {
-  const { page, context, errors } = await openDesktop(browser, server.url);
+  const { page, context, errors } = await openDesktop(site.browser, site.server.url);
   const script = [
     "clock 23:59:58 2026-12-31",
     "pointer 580 25", "pointer 580 25 left", "pointer 580 25", "run 500",
@@ -98,7 +75,7 @@ test("a script run in the page gives the replay's shots; malformed ones are refu
 });
 
 test("typeText, sendKey and keys pressed on the page reach the Calculator as PC keys", async () => {
-  const { page, context, errors } = await openDesktop(browser, server.url);
+  const { page, context, errors } = await openDesktop(site.browser, site.server.url);
   await pointAt(page, 580, 25);
   await page.mouse.down();
   await page.mouse.up();
@@ -142,7 +119,7 @@ test("typeText, sendKey and keys pressed on the page reach the Calculator as PC 
 });
 
 test("losing focus in a drag releases the button: the drag ends there", async () => {
-  const { page, context } = await openDesktop(browser, server.url);
+  const { page, context } = await openDesktop(site.browser, site.server.url);
   await pointAt(page, 460, 25);
   await page.mouse.down({ button: "right" });
   await page.mouse.up({ button: "right" });
@@ -173,7 +150,7 @@ test("losing focus in a drag releases the button: the drag ends there", async ()
 
 test("the screen is a whole number of device pixels a pixel, and points map back exactly", async () => {
   for (const [width, height, ratio] of [[1300, 1000, 1], [700, 560, 2], [1000, 800, 1.5], [500, 400, 1]]) {
-    const { page, context } = await openDesktop(browser, server.url,
+    const { page, context } = await openDesktop(site.browser, site.server.url,
       { viewport: { width, height }, deviceScaleFactor: ratio });
     const fit = await page.evaluate(() => {
       const stage = document.getElementById("stage").getBoundingClientRect();
@@ -203,11 +180,11 @@ test("an embedding page's messages are answered only from the origins it named",
   // Two more servers, so the embedding pages have origins of their own;
   // the site names only the first one's.
   const embed = (origin) => `<!doctype html><title>embed</title><iframe id="f" width="700" height="600"
-    src="${server.url}?allow-origin=${encodeURIComponent(origin)}"></iframe>`;
+    src="${site.server.url}?allow-origin=${encodeURIComponent(origin)}"></iframe>`;
   const host = await serve(siteDir, { "embed.html": () => embed(host.url.slice(0, -1)) });
   const stranger = await serve(siteDir, { "embed.html": () => embed(host.url.slice(0, -1)) });
   try {
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     const ask = async (url) => {
       const page = await context.newPage();
       await page.goto(url + "embed.html");
@@ -233,7 +210,7 @@ test("an embedding page's messages are answered only from the origins it named",
 
 test("after the first visit the page reloads without the network", async () => {
   const own = await serve(siteDir);
-  const context = await browser.newContext();
+  const context = await site.browser.newContext();
   try {
     const page = await context.newPage();
     await page.goto(own.url);
@@ -258,7 +235,7 @@ test("after the first visit the page reloads without the network", async () => {
 });
 
 test("the page's own keys: a paste is typed; Ctrl+V and PrintScreen (which saves the screen) give the desktop nothing", async () => {
-  const { page, context, errors } = await openDesktop(browser, server.url);
+  const { page, context, errors } = await openDesktop(site.browser, site.server.url);
   const opening = "pointer 580 25\npointer 580 25 left\npointer 580 25\nrun 100\n" +
     "pointer 300 308\npointer 300 308 left\npointer 300 308\nrun 1000\n";
   await page.evaluate((script) => Veltrin.runScript(script), opening);

@@ -3,33 +3,13 @@
 // screen and its key, the Clock on a fixed clock, Exit) whose screens equal
 // veltrin-replay's shots of the same script, pixel for pixel.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { difference, launch, openDesktop, replay, serve, siteDir } from "./harness.mjs";
+import {
+  assertSame, openDesktop, pointAt, replay, screenOf, settle, siteAndBrowser,
+} from "./harness.mjs";
 
-let server;
-let browser;
-before(async () => {
-  server = await serve(siteDir);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-// Moves the real mouse to the middle of the screen pixel (x, y), y up.
-async function pointAt(page, x, y, steps = 1) {
-  const box = await page.evaluate(() => {
-    const r = document.getElementById("screen-box").getBoundingClientRect();
-    return { left: r.left, top: r.top, pixel: r.width / 640 };
-  });
-  await page.mouse.move(box.left + (x + 0.5) * box.pixel, box.top + (480 - y + 0.5) * box.pixel,
-    { steps });
-}
-
-// Lets the program take what was queued and work through it.
-const settle = (page) => page.evaluate(() => Veltrin.runScript("run 3000"));
+const site = siteAndBrowser();
 
 test("a session of real input gives the replay's screens", async () => {
   // Each step: what the page does, and the same input as replay lines; a
@@ -90,14 +70,12 @@ test("a session of real input gives the replay's screens", async () => {
   lines.push("pointer 620 25 left", "run 10");
   const expected = replay(lines.join("\n") + "\n");
 
-  const { page, errors } = await openDesktop(browser, server.url);
+  const { page, errors } = await openDesktop(site.browser, site.server.url);
   for (const step of steps) {
     await step.page(page);
     await settle(page);
     if (!step.shot) continue;
-    const screen = await page.evaluate(() => Array.from(Veltrin.screen()));
-    const found = difference(screen, expected.shots[step.shot], step.shot);
-    assert.equal(found, null, found ?? "");
+    assertSame(await screenOf(page), expected.shots[step.shot], step.shot);
   }
 
   // Exit: the farewell in place of the desktop, the console as the replay's.
