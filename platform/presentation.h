@@ -23,6 +23,33 @@ struct PointerLook {
 };
 PointerLook pointer_look(const MouseReading& mouse, int visibility_level);
 
+// A pointer state the program has not read yet is shown together with what
+// the program draws for it (the status line), not a frame before: the main
+// loop reads the mouse within two polls, and after that the frame is shown
+// whoever reads.
+class PointerReadGate {
+ public:
+  // The program read the device's state.
+  void read(const MouseReading& mouse) {
+    read_ = mouse;
+    unread_polls_ = 0;
+  }
+  // At an input poll, with the device's state: true while presenting waits
+  // for the program to read it.
+  bool holds(const MouseReading& mouse) {
+    const bool unread = mouse.column != read_.column || mouse.row != read_.row ||
+                        mouse.buttons != read_.buttons;
+    if (!unread || unread_polls_ >= kUnreadPolls) return false;
+    ++unread_polls_;
+    return true;
+  }
+
+ private:
+  static constexpr int kUnreadPolls = 2;
+  MouseReading read_ = kMouseAtReset;  // the state the program last read
+  int unread_polls_ = 0;               // polls since the device changed from it
+};
+
 // Picture rows first..last (top row 0) and within them the columns
 // first_column..last_column, inclusive.
 struct RowBand {

@@ -208,6 +208,24 @@ TEST(PointerLook, ShownOnlyAtLevelZero) {
             (PointerLook{true, kScreenColumns / 2, kScreenRows / 2}));
 }
 
+TEST(PointerReadGate, AnUnreadStateHoldsTwoPollsAtMost) {
+  platform::PointerReadGate gate;
+  EXPECT_FALSE(gate.holds(platform::kMouseAtReset));  // as the program last read it
+  // Each part of the state counts: position and buttons.
+  const platform::MouseReading changes[] = {{10, 240, 0}, {320, 10, 0}, {320, 240, 1}};
+  for (const platform::MouseReading& moved : changes) {
+    gate.read(platform::kMouseAtReset);
+    EXPECT_TRUE(gate.holds(moved));
+    EXPECT_TRUE(gate.holds(moved));
+    EXPECT_FALSE(gate.holds(moved));  // shown now, whoever reads
+    EXPECT_FALSE(gate.holds(moved));
+  }
+  // A read of the new state lets it through; the next change holds again.
+  gate.read(changes[2]);
+  EXPECT_FALSE(gate.holds(changes[2]));
+  EXPECT_TRUE(gate.holds(changes[0]));
+}
+
 // A picture whose every pixel differs from its neighbours.
 std::vector<uint32_t> Picture() {
   std::vector<uint32_t> picture(kScreenColumns * kScreenRows);

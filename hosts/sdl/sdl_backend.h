@@ -155,11 +155,8 @@ class SdlBackend : public Backend {
   PasteFeed paste_;
   KeptSettings kept_;
 
-  // The pointer state the program last read, and the polls since the
-  // device changed from it.
-  static constexpr int kUnreadPolls = 2;
-  MouseReading read_by_program_ = kMouseAtReset;
-  int unread_polls_ = 0;
+  // Presenting waits for the program to read a new pointer state.
+  PointerReadGate pointer_read_;
 
   // The pointer drawn instead of the device's while a script plays.
   bool pointer_given_ = false;

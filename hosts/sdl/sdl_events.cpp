@@ -42,8 +42,7 @@ MouseReading SdlBackend::read_mouse() {
     hold_ = false;  // the waiting button change has now been seen
     events_pending_.store(true);  // the mouse events held behind it
   }
-  read_by_program_ = mouse_;
-  unread_polls_ = 0;
+  pointer_read_.read(mouse_);
   trace::mouse_read(mouse_, gfx().generation());
   return mouse_;
 }
@@ -77,16 +76,7 @@ void SdlBackend::poll() {
   take_events();
   if (window_ == nullptr) return;
   feed_paste();
-  // A pointer state the program has not read yet is shown together with
-  // what the program draws for it (the status line), not a frame before:
-  // the main loop reads the mouse within two polls, and after that the
-  // frame is shown whoever reads.
-  const bool unread = mouse_.column != read_by_program_.column ||
-                      mouse_.row != read_by_program_.row ||
-                      mouse_.buttons != read_by_program_.buttons;
-  if (unread && unread_polls_ < kUnreadPolls) {
-    ++unread_polls_;
-  } else if (picture_changed() && now >= due_ns_) {
+  if (!pointer_read_.holds(mouse_) && picture_changed() && now >= due_ns_) {
     present();
   }
   if constexpr (kPollMode == kPollNeverBlocks) return;

@@ -100,7 +100,6 @@ Win32Backend::Win32Backend(const DisplayRequest& request, KeptSettings kept)
   if (g_wake == nullptr) g_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   SetConsoleCtrlHandler(on_console_event, TRUE);
   mouse_ = kMouseAtReset;
-  read_by_program_ = mouse_;
 }
 
 Win32Backend::~Win32Backend() {
@@ -239,8 +238,7 @@ bool Win32Backend::mouse_present() { return GetSystemMetrics(SM_MOUSEPRESENT) !=
 MouseReading Win32Backend::read_mouse() {
   poll();
   hold_ = false;  // the waiting button change has now been seen
-  read_by_program_ = mouse_;
-  unread_polls_ = 0;
+  pointer_read_.read(mouse_);
   return mouse_;
 }
 
@@ -473,16 +471,7 @@ void Win32Backend::poll() {
     if (window_ == nullptr) return;
   }
   feed_paste();
-  // A pointer state the program has not read yet is shown together with
-  // what the program draws for it (the status line), not a frame before:
-  // the main loop reads the mouse within two polls, and after that the
-  // frame is shown whoever reads.
-  const bool unread = mouse_.column != read_by_program_.column ||
-                      mouse_.row != read_by_program_.row ||
-                      mouse_.buttons != read_by_program_.buttons;
-  if (unread && unread_polls_ < kUnreadPolls) {
-    ++unread_polls_;
-  } else if (picture_changed() && now >= due_ticks_) {
+  if (!pointer_read_.holds(mouse_) && picture_changed() && now >= due_ticks_) {
     present();
   }
   if (++idle_polls_ >= kRestPolls && keys_.empty() && !end_requested()) rest();

@@ -129,11 +129,8 @@ class Win32Backend : public Backend {
 
   bool closed_ = false;
 
-  // The pointer state the program last read, and the polls since the
-  // device changed from it.
-  static constexpr int kUnreadPolls = 2;
-  MouseReading read_by_program_;
-  int unread_polls_ = 0;
+  // Presenting waits for the program to read a new pointer state.
+  PointerReadGate pointer_read_;
 };
 
 }  // namespace platform
