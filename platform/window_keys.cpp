@@ -1,4 +1,4 @@
-// Which presses are the window's own.
+// Which presses are the window's own, and what each asks of the host.
 #include "platform/window_keys.h"
 
 namespace platform {
@@ -26,6 +26,32 @@ WindowKey window_key(HostKey key, KeyModifiers modifiers) {
       return WindowKey::kPaste;
     default:
       return WindowKey::kNone;
+  }
+}
+
+void answer_window_key(WindowKey key, WindowKeyActions& host) {
+  switch (key) {
+    case WindowKey::kFullscreen:
+      host.toggle_fullscreen();
+      host.keep_settings();
+      return;
+    case WindowKey::kScaleUp:
+      host.step_scale(+1);
+      return;
+    case WindowKey::kScaleDown:
+      host.step_scale(-1);
+      return;
+    case WindowKey::kScreenshot:
+      host.screenshot(false);
+      return;
+    case WindowKey::kScreenshotShown:
+      host.screenshot(true);
+      return;
+    case WindowKey::kPaste:
+      host.paste();
+      return;
+    case WindowKey::kNone:
+      return;
   }
 }
 

@@ -1,6 +1,8 @@
-// The window's own keys: which presses they are, and that the desktop
-// would have received nothing for any of them.
+// The window's own keys: which presses they are, that the desktop would
+// have received nothing for any of them, and what each asks of the host.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/host_keys.h"
 #include "platform/window_keys.h"
@@ -51,6 +53,37 @@ TEST(WindowKeys, EachKeyAndItsNeighbours) {
                          (bytes.count == 2 && bytes.bytes[0] == 0 &&
                           (bytes.bytes[1] == 0x82 || bytes.bytes[1] == 0x83));
     EXPECT_TRUE(dropped) << static_cast<int>(c.key) << " with " << int{c.modifiers};
+  }
+}
+
+// What the host was asked to do, in order.
+class Actions final : public platform::WindowKeyActions {
+ public:
+  std::string done;
+  void toggle_fullscreen() override { done += "fullscreen "; }
+  void step_scale(int step) override { done += "scale" + std::to_string(step) + " "; }
+  void screenshot(bool as_shown) override { done += as_shown ? "shown-shot " : "shot "; }
+  void paste() override { done += "paste "; }
+  void keep_settings() override { done += "keep "; }
+};
+
+TEST(WindowKeys, EachAsksItsActionOfTheHost) {
+  const struct {
+    WindowKey key;
+    const char* done;
+  } cases[] = {
+      {WindowKey::kNone, ""},
+      {WindowKey::kFullscreen, "fullscreen keep "},
+      {WindowKey::kScaleUp, "scale1 "},
+      {WindowKey::kScaleDown, "scale-1 "},
+      {WindowKey::kScreenshot, "shot "},
+      {WindowKey::kScreenshotShown, "shown-shot "},
+      {WindowKey::kPaste, "paste "},
+  };
+  for (const auto& c : cases) {
+    Actions host;
+    platform::answer_window_key(c.key, host);
+    EXPECT_EQ(host.done, c.done) << static_cast<int>(c.key);
   }
 }
 

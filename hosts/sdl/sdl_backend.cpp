@@ -219,7 +219,6 @@ void SdlBackend::toggle_fullscreen() {
   SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   measure_window();
   presentation_.invalidate();
-  keep_settings();
 }
 
 // The window system always has a pointer; when there is no window system

@@ -27,7 +27,7 @@
 
 namespace platform {
 
-class SdlBackend : public Backend {
+class SdlBackend : public Backend, private WindowKeyActions {
  public:
   // Input polls without input or a change of the clock's second after
   // which a poll rests until the next input or the next second. Far more
@@ -70,18 +70,17 @@ class SdlBackend : public Backend {
   bool start_video();
   void stop_video();
   void measure_window();
-  void toggle_fullscreen();
+  void toggle_fullscreen() override;
   bool fullscreen() const;
   void fit_to_display();
   // sdl_window_keys.cpp
-  void window_key_down(WindowKey key);
-  void step_scale(int step);
-  void screenshot(bool as_shown);
-  void paste();
+  void step_scale(int step) override;
+  void screenshot(bool as_shown) override;
+  void paste() override;
   void feed_paste();
   void window_resized();
   void show_title();
-  void keep_settings();
+  void keep_settings() override;
   // sdl_events.cpp
   void poll();
   void take_events();

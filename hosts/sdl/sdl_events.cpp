@@ -205,7 +205,7 @@ void SdlBackend::key_down(const SDL_KeyboardEvent& event) {
   text_wanted_ = host_key_types_text(key, modifiers);
   if (const WindowKey own = window_key(key, modifiers); own != WindowKey::kNone) {
     text_wanted_ = false;  // nor any text the press may type
-    if (event.repeat == 0) window_key_down(own);
+    if (event.repeat == 0) answer_window_key(own, *this);
     return;
   }
   const KeyBytes bytes = host_key_bytes(key, modifiers);

@@ -23,31 +23,6 @@ void tell(const std::string& line) {
 
 }  // namespace
 
-void SdlBackend::window_key_down(WindowKey key) {
-  switch (key) {
-    case WindowKey::kFullscreen:
-      toggle_fullscreen();
-      return;
-    case WindowKey::kScaleUp:
-      step_scale(+1);
-      return;
-    case WindowKey::kScaleDown:
-      step_scale(-1);
-      return;
-    case WindowKey::kScreenshot:
-      screenshot(false);
-      return;
-    case WindowKey::kScreenshotShown:
-      screenshot(true);
-      return;
-    case WindowKey::kPaste:
-      paste();
-      return;
-    case WindowKey::kNone:
-      return;
-  }
-}
-
 void SdlBackend::step_scale(int step) {
   // In full screen the picture takes the largest scale the screen holds.
   if (fullscreen()) return;

@@ -400,7 +400,7 @@ LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SYSKEYUP:
       // Windows keeps PrintScreen's press to itself: its release is the key.
       if (wparam == VK_SNAPSHOT) {
-        window_key_down(window_key(HostKey::kPrintScreen, modifiers_now()));
+        answer_window_key(window_key(HostKey::kPrintScreen, modifiers_now()), *this);
         return 0;
       }
       if (message == WM_SYSKEYUP) return 0;
@@ -436,7 +436,7 @@ bool Win32Backend::handle_key(UINT message, WPARAM wparam, LPARAM lparam) {
   last_modifiers_ = modifiers;
   if (key == HostKey::kPrintScreen) return true;  // taken at its release
   if (const WindowKey own = window_key(key, modifiers); own != WindowKey::kNone) {
-    if ((lparam & (1 << 30)) == 0) window_key_down(own);  // not a repeat
+    if ((lparam & (1 << 30)) == 0) answer_window_key(own, *this);  // not a repeat
     last_key_ = HostKey::kNone;
     last_modifiers_ = kModAlt;  // what it types is not the program's
     return true;
@@ -626,34 +626,6 @@ void Win32Backend::rest() {
   idle_polls_ = 0;
   next_pump_ticks_ = 0;  // what woke the rest is taken at once
   ++rests_;
-}
-
-// The window's own keys: full screen, one size bigger or smaller, the
-// screenshots and the clipboard's text typed into the desktop.
-void Win32Backend::window_key_down(WindowKey key) {
-  switch (key) {
-    case WindowKey::kFullscreen:
-      toggle_fullscreen();
-      keep_settings();
-      return;
-    case WindowKey::kScaleUp:
-      step_scale(+1);
-      return;
-    case WindowKey::kScaleDown:
-      step_scale(-1);
-      return;
-    case WindowKey::kScreenshot:
-      screenshot(false);
-      return;
-    case WindowKey::kScreenshotShown:
-      screenshot(true);
-      return;
-    case WindowKey::kPaste:
-      paste();
-      return;
-    case WindowKey::kNone:
-      return;
-  }
 }
 
 void Win32Backend::step_scale(int step) {

@@ -23,7 +23,7 @@
 
 namespace platform {
 
-class Win32Backend : public Backend {
+class Win32Backend : public Backend, private WindowKeyActions {
  public:
   // Input polls without input or a change of the clock's second after
   // which a poll rests until the next message or the next second. Far more
@@ -62,18 +62,17 @@ class Win32Backend : public Backend {
                                       LPARAM lparam);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   bool handle_key(UINT message, WPARAM wparam, LPARAM lparam);
-  void window_key_down(WindowKey key);
-  void step_scale(int step);
-  void screenshot(bool as_shown);
-  void paste();
+  void step_scale(int step) override;
+  void screenshot(bool as_shown) override;
+  void paste() override;
   void feed_paste();
   void poll();
   void take_messages();
   void set_buttons(uint16_t buttons);
   void set_position(int x, int y);
   void measure_window();
-  void toggle_fullscreen();
-  void keep_settings();
+  void toggle_fullscreen() override;
+  void keep_settings() override;
   PointerLook pointer_look() const;
   bool picture_changed() const;
   void present();
