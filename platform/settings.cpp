@@ -217,4 +217,14 @@ KeptSettings read_kept_settings(const DisplayRequest& command_line,
   return kept;
 }
 
+std::string keep_window_settings(KeptSettings* kept, const WindowSettings& now) {
+  if (now == kept->settings || kept->path.empty()) return {};
+  std::string message;
+  if (!save_settings(kept->path, now, &message)) {
+    return "veltrin: window settings not kept: " + message;
+  }
+  kept->settings = now;
+  return {};
+}
+
 }  // namespace platform

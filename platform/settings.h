@@ -66,4 +66,9 @@ struct KeptSettings {
 KeptSettings read_kept_settings(const DisplayRequest& command_line,
                                 WindowSettings* start, std::string* message);
 
+// After the user changed the window: writes `now` to the file when it
+// differs from what the file was last known to hold. Returns the line to
+// tell the user when it could not be written, else an empty one.
+std::string keep_window_settings(KeptSettings* kept, const WindowSettings& now);
+
 }  // namespace platform

@@ -155,6 +155,36 @@ TEST(SettingsSave, UnwritableFolderFailsAndLeavesTheOldFile) {
 }
 #endif
 
+TEST(SettingsKeep, WrittenOnlyWhenChangedAndKnownWhenWritten) {
+  const fs::path dir = Scratch();
+  const fs::path path = dir / "veltrin" / "settings";
+  platform::KeptSettings kept{path.string(), {2, false}, false};
+  // What the file already holds is not written again.
+  EXPECT_EQ(platform::keep_window_settings(&kept, {2, false}), "");
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(platform::keep_window_settings(&kept, {3, true}), "");
+  EXPECT_EQ(kept.settings, (WindowSettings{3, true}));
+  std::string message;
+  EXPECT_EQ(platform::load_settings(path.string(), &message), (WindowSettings{3, true}));
+  // Kept nowhere: nothing written, nothing to say.
+  platform::KeptSettings nowhere;
+  EXPECT_EQ(platform::keep_window_settings(&nowhere, {4, false}), "");
+  EXPECT_EQ(nowhere.settings, WindowSettings{});
+}
+
+TEST(SettingsKeep, AFailedWriteSaysSoAndTriesAgainNextTime) {
+  const fs::path dir = Scratch();
+  Write(dir / "plain", "x");
+  const fs::path path = dir / "plain" / "veltrin" / "settings";
+  platform::KeptSettings kept{path.string(), {2, false}, false};
+  const std::string said = platform::keep_window_settings(&kept, {3, false});
+  EXPECT_EQ(said.rfind("veltrin: window settings not kept: cannot write " + path.string() + ": ", 0),
+            0u)
+      << said;
+  EXPECT_EQ(kept.settings, (WindowSettings{2, false}));
+  EXPECT_NE(platform::keep_window_settings(&kept, {3, false}), "");
+}
+
 TEST(SettingsStart, TheCommandLineWinsWhereItChooses) {
   using platform::starting_settings;
   EXPECT_EQ(starting_settings({3, true}, {}), (WindowSettings{3, true}));

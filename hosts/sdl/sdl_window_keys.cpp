@@ -92,13 +92,7 @@ void SdlBackend::keep_settings() {
   WindowSettings now;
   now.scale = windowed_scale_;
   now.fullscreen = fullscreen();
-  if (now == kept_.settings || kept_.path.empty()) return;
-  std::string message;
-  if (save_settings(kept_.path, now, &message)) {
-    kept_.settings = now;
-  } else {
-    tell("veltrin: window settings not kept: " + message);
-  }
+  tell(keep_window_settings(&kept_, now));
 }
 
 }  // namespace platform

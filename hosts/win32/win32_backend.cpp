@@ -660,13 +660,7 @@ void Win32Backend::keep_settings() {
   WindowSettings now;
   now.scale = windowed_scale_;
   now.fullscreen = fullscreen_;
-  if (now == kept_.settings || kept_.path.empty()) return;
-  std::string message;
-  if (save_settings(kept_.path, now, &message)) {
-    kept_.settings = now;
-  } else {
-    tell_user("veltrin: window settings not kept: " + message);
-  }
+  tell_user(keep_window_settings(&kept_, now));
 }
 
 void Win32Backend::screenshot(bool as_shown) {
