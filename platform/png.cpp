@@ -66,24 +66,17 @@ bool write_png(std::FILE* file, const uint8_t* pixels, int width, int height,
   return true;
 }
 
-
 }  // namespace
 
-bool write_indexed_png_to(std::FILE* file, const uint8_t* pixels, int width,
-                          int height, const Rgb* palette, int palette_size,
-                          std::string* error) {
-  const auto fail = [&](const char* reason) {
-    if (error != nullptr) *error = reason;
-    return false;
-  };
-  if (const char* problem = png_image_problem(pixels, width, height, palette_size)) {
-    return fail(problem);
-  }
+bool encode_indexed_png(std::FILE* file, const uint8_t* pixels, int width,
+                        int height, const Rgb* palette, int palette_size,
+                        std::string* reason) {
   PngFailure failure{};
-  if (!write_png(file, pixels, width, height, palette, palette_size, &failure)) {
-    return fail(failure.message);
+  if (write_png(file, pixels, width, height, palette, palette_size, &failure)) {
+    return true;
   }
-  return true;
+  *reason = failure.message;
+  return false;
 }
 
 }  // namespace platform

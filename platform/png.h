@@ -15,15 +15,16 @@ bool write_indexed_png(const std::string& path, const uint8_t* pixels,
                        int width, int height, const Rgb* palette,
                        int palette_size, std::string* error);
 
-// Why the image cannot be written, or null: every pixel must name one of
-// at most 256 palette entries, or the file is not a valid PNG.
-const char* png_image_problem(const uint8_t* pixels, int width, int height,
-                              int palette_size);
-
 // The same into an open file, which stays open; false with *error set to
 // the reason alone. Flushing and closing are the caller's.
 bool write_indexed_png_to(std::FILE* file, const uint8_t* pixels, int width,
                           int height, const Rgb* palette, int palette_size,
                           std::string* error);
+
+// Each encoder's own part (libpng, or zlib alone), given an image already
+// checked: writes it to the open file; false with *reason set.
+bool encode_indexed_png(std::FILE* file, const uint8_t* pixels, int width,
+                        int height, const Rgb* palette, int palette_size,
+                        std::string* reason);
 
 }  // namespace platform

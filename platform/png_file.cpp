@@ -1,6 +1,6 @@
 // What both PNG encoders share: the image check and the whole-or-nothing
 // write to a named file. Each encoder (libpng, or zlib alone) gives only
-// write_indexed_png_to.
+// encode_indexed_png.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +8,10 @@
 #include "platform/png.h"
 
 namespace platform {
+namespace {
 
+// Why the image cannot be written, or null: every pixel must name one of
+// at most 256 palette entries, or the file is not a valid PNG.
 const char* png_image_problem(const uint8_t* pixels, int width, int height,
                               int palette_size) {
   if (width <= 0 || height <= 0 || palette_size <= 0 || palette_size > 256) {
@@ -19,6 +22,22 @@ const char* png_image_problem(const uint8_t* pixels, int width, int height,
     if (pixels[i] >= palette_size) return "pixel outside the palette";
   }
   return nullptr;
+}
+
+}  // namespace
+
+bool write_indexed_png_to(std::FILE* file, const uint8_t* pixels, int width,
+                          int height, const Rgb* palette, int palette_size,
+                          std::string* error) {
+  std::string reason;
+  if (const char* problem = png_image_problem(pixels, width, height, palette_size)) {
+    reason = problem;
+  } else if (encode_indexed_png(file, pixels, width, height, palette,
+                                palette_size, &reason)) {
+    return true;
+  }
+  if (error != nullptr) *error = reason;
+  return false;
 }
 
 bool write_indexed_png(const std::string& path, const uint8_t* pixels,
@@ -36,8 +55,8 @@ bool write_indexed_png(const std::string& path, const uint8_t* pixels,
   if (file == nullptr) return fail(std::strerror(errno));
   errno = 0;  // so a failed write below leaves its own reason
   std::string problem;
-  const bool written = write_indexed_png_to(file, pixels, width, height,
-                                            palette, palette_size, &problem);
+  const bool written = encode_indexed_png(file, pixels, width, height,
+                                          palette, palette_size, &problem);
   int reason = 0;
   if (std::fflush(file) != 0 || std::ferror(file) != 0) {
     reason = errno != 0 ? errno : EIO;

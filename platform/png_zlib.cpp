@@ -70,26 +70,20 @@ bool encode(const uint8_t* pixels, int width, int height, const Rgb* palette,
   return true;
 }
 
-
 }  // namespace
 
-bool write_indexed_png_to(std::FILE* file, const uint8_t* pixels, int width,
-                          int height, const Rgb* palette, int palette_size,
-                          std::string* error) {
-  const auto fail = [&](const char* reason) {
-    if (error != nullptr) *error = reason;
-    return false;
-  };
-  if (const char* problem = png_image_problem(pixels, width, height, palette_size)) {
-    return fail(problem);
-  }
+bool encode_indexed_png(std::FILE* file, const uint8_t* pixels, int width,
+                        int height, const Rgb* palette, int palette_size,
+                        std::string* reason) {
   std::vector<uint8_t> bytes;
   if (!encode(pixels, width, height, palette, palette_size, &bytes)) {
-    return fail("out of memory");
+    *reason = "out of memory";
+    return false;
   }
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-    return fail(std::strerror(errno != 0 ? errno : EIO));
+    *reason = std::strerror(errno != 0 ? errno : EIO);
+    return false;
   }
   return true;
 }
