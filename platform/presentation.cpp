@@ -137,18 +137,8 @@ PresentedRows IndexedPresentation::update(Raster& screen, const PointerLook& poi
   // The bands hold every pixel the pointer left, so copying them takes it away.
   copy_bands(rows, screen.pixels(), indices_);
   if (pointer.shown) {
-    for (int dy = 0; dy < kPointerHeight; ++dy) {
-      const int y = pointer.row + dy;
-      if (y < 0 || y >= kScreenRows) continue;
-      for (int dx = 0; dx < kPointerWidth; ++dx) {
-        const int x = pointer.column + dx;
-        if (x < 0 || x >= kScreenColumns) continue;
-        const PointerCell cell = pointer_cell(dx, dy);
-        if (cell == PointerCell::kClear) continue;
-        indices_[y * kScreenColumns + x] =
-            cell == PointerCell::kOutline ? kPointerOutlineIndex : kPointerFillIndex;
-      }
-    }
+    draw_pointer_indices(indices_, pointer.column, pointer.row,
+                         kPointerOutlineIndex, kPointerFillIndex);
   }
   generation_ = screen.generation();
   pointer_ = pointer;

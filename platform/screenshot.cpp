@@ -166,18 +166,7 @@ ShotPicture shown_shot(const uint8_t* screen, const Rgb* palette, int scale,
   std::vector<uint8_t> shown(screen, screen + kScreenColumns * kScreenRows);
   for (auto& pixel : shown) pixel &= 0x0F;
   if (pointer_shown) {
-    for (int dy = 0; dy < kPointerHeight; ++dy) {
-      const int y = row + dy;
-      if (y < 0 || y >= kScreenRows) continue;
-      for (int dx = 0; dx < kPointerWidth; ++dx) {
-        const int x = column + dx;
-        if (x < 0 || x >= kScreenColumns) continue;
-        const PointerCell cell = pointer_cell(dx, dy);
-        if (cell == PointerCell::kClear) continue;
-        shown[y * kScreenColumns + x] =
-            cell == PointerCell::kOutline ? kOutlineIndex : kFillIndex;
-      }
-    }
+    draw_pointer_indices(shown.data(), column, row, kOutlineIndex, kFillIndex);
   }
   shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
   for (int y = 0; y < kScreenRows; ++y) {

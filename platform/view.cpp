@@ -41,6 +41,22 @@ int floor_div(int a, int b) {
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+// The arrow over a 640 x 480 picture of any pixel type, clipped to it.
+template <typename Pixel>
+void paint_arrow(Pixel* picture, int column, int row, Pixel outline, Pixel fill) {
+  for (int dy = 0; dy < kPointerHeight; ++dy) {
+    int y = row + dy;
+    if (y < 0 || y >= kScreenRows) continue;
+    for (int dx = 0; dx < kPointerWidth; ++dx) {
+      int x = column + dx;
+      if (x < 0 || x >= kScreenColumns) continue;
+      char c = kArrow[dy][dx];
+      if (c == ' ') continue;
+      picture[y * kScreenColumns + x] = c == 'X' ? outline : fill;
+    }
+  }
+}
+
 }  // namespace
 
 int whole_scale(int w, int h) {
@@ -67,32 +83,12 @@ DevicePoint device_point(const PictureFit& fit, int window_w, int window_h,
 }
 
 void draw_pointer(uint32_t* frame, int column, int row) {
-  for (int dy = 0; dy < kPointerHeight; ++dy) {
-    int y = row + dy;
-    if (y < 0 || y >= kScreenRows) continue;
-    for (int dx = 0; dx < kPointerWidth; ++dx) {
-      int x = column + dx;
-      if (x < 0 || x >= kScreenColumns) continue;
-      char c = kArrow[dy][dx];
-      if (c == ' ') continue;
-      frame[y * kScreenColumns + x] = c == 'X' ? kOutline : kFill;
-    }
-  }
+  paint_arrow(frame, column, row, kOutline, kFill);
 }
 
 void draw_pointer_indices(uint8_t* picture, int column, int row,
                           uint8_t outline, uint8_t fill) {
-  for (int dy = 0; dy < kPointerHeight; ++dy) {
-    int y = row + dy;
-    if (y < 0 || y >= kScreenRows) continue;
-    for (int dx = 0; dx < kPointerWidth; ++dx) {
-      int x = column + dx;
-      if (x < 0 || x >= kScreenColumns) continue;
-      char c = kArrow[dy][dx];
-      if (c == ' ') continue;
-      picture[y * kScreenColumns + x] = c == 'X' ? outline : fill;
-    }
-  }
+  paint_arrow(picture, column, row, outline, fill);
 }
 
 PointerCell pointer_cell(int dx, int dy) {
