@@ -110,9 +110,9 @@ Recorder::Recorder(Backend& host, RecordSink& sink, Options options)
       seen_mouse_(confined(options.start.mouse)),
       seen_time_(options.start.time),
       seen_date_(options.start.date),
-      keys_(std::move(options.start.keys)),
       next_line_(options.first_line) {
   seen_time_.hundredths = 0;  // the replay's clock has whole seconds
+  keys_.push(options.start.keys.data(), options.start.keys.size());
   if (!now_ms_) {
     const auto start = std::chrono::steady_clock::now();
     now_ms_ = [start] {
@@ -164,18 +164,10 @@ bool Recorder::key_waiting() {
   begin_poll();
   take_host_input(false, host_says_keys);
   choose_line(false);
-  return key_head_ < keys_.size();
+  return !keys_.empty();
 }
 
-uint8_t Recorder::read_key_byte() {
-  if (key_head_ >= keys_.size()) return 0;
-  const uint8_t byte = keys_[key_head_++];
-  if (key_head_ == keys_.size()) {
-    keys_.clear();
-    key_head_ = 0;
-  }
-  return byte;
-}
+uint8_t Recorder::read_key_byte() { return keys_.pop(); }
 
 bool Recorder::end_requested() {
   const bool end = failed() || host_.end_requested();
@@ -243,7 +235,7 @@ void Recorder::choose_line(bool pointer_read) {
   if (whole > 0) {
     line_keys_.assign(key_queue_.begin(), key_queue_.begin() + whole);
     key_queue_.erase(key_queue_.begin(), key_queue_.begin() + whole);
-    keys_.insert(keys_.end(), line_keys_.begin(), line_keys_.end());
+    keys_.push(line_keys_.data(), line_keys_.size());
     kind_ = Kind::kKeys;
     return;
   }

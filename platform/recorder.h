@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/key_queue.h"
 #include "platform/raster.h"
 
 namespace platform {
@@ -86,7 +87,7 @@ class Recorder : public Backend {
   MouseReading read_mouse() override;
   bool key_waiting() override;
   uint8_t read_key_byte() override;
-  size_t key_bytes_buffered() override { return keys_.size() - key_head_; }
+  size_t key_bytes_buffered() override { return keys_.size(); }
   TimeOfDay time_of_day() override { return seen_time_; }
   CalendarDate date() override { return seen_date_; }
   void console_write(std::string_view text) override {
@@ -135,8 +136,7 @@ class Recorder : public Backend {
   MouseReading seen_mouse_;
   TimeOfDay seen_time_;
   CalendarDate seen_date_;
-  std::vector<uint8_t> keys_;
-  size_t key_head_ = 0;
+  KeyQueue keys_{KeyQueue::kUnlimited};  // takes each line's keys at once
 
   // Held for later polls: pointer states (a button change each, the
   // latest position of a move), key bytes, the clock's latest second.

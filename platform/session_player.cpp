@@ -63,23 +63,17 @@ MouseReading SessionPlayer::read_mouse() {
 
 bool SessionPlayer::key_waiting() {
   if (!poll(false)) return live_->key_waiting();
-  return key_head_ < keys_.size();
+  return !keys_.empty();
 }
 
 uint8_t SessionPlayer::read_key_byte() {
   if (live_ != nullptr) return live_->read_key_byte();
-  if (key_head_ >= keys_.size()) return 0;
-  const uint8_t byte = keys_[key_head_++];
-  if (key_head_ == keys_.size()) {
-    keys_.clear();
-    key_head_ = 0;
-  }
-  return byte;
+  return keys_.pop();
 }
 
 size_t SessionPlayer::key_bytes_buffered() {
   if (live_ != nullptr) return live_->key_bytes_buffered();
-  return keys_.size() - key_head_;
+  return keys_.size();
 }
 
 TimeOfDay SessionPlayer::time_of_day() {
@@ -122,8 +116,7 @@ bool SessionPlayer::poll(bool pointer_read) {
       seen.mouse = mouse_;
       seen.time = time_;
       seen.date = date_;
-      seen.keys.assign(keys_.begin() + static_cast<std::ptrdiff_t>(key_head_),
-                       keys_.end());
+      for (size_t i = 0; i < keys_.size(); ++i) seen.keys.push_back(keys_.at(i));
       // This poll, the one the replay would end at, is the first live one.
       live_ = options_.go_live(seen);
       if (live_ != nullptr) return false;
@@ -139,7 +132,7 @@ bool SessionPlayer::poll(bool pointer_read) {
       if (options_.mode == Mode::kPlay) host_.draw_pointer_at(&mouse_);
       break;
     case ScriptLine::Kind::kKeys:
-      keys_.insert(keys_.end(), line->bytes.begin(), line->bytes.end());
+      keys_.push(line->bytes.data(), line->bytes.size());
       break;
     case ScriptLine::Kind::kClock:
       time_ = line->time;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/key_queue.h"
 #include "platform/recorder.h"
 #include "platform/script.h"
 
@@ -94,8 +95,7 @@ class SessionPlayer : public Backend {
 
   // What the script has given the program.
   MouseReading mouse_;
-  std::vector<uint8_t> keys_;
-  size_t key_head_ = 0;
+  KeyQueue keys_{KeyQueue::kUnlimited};  // takes each line's keys at once
   TimeOfDay time_;
   CalendarDate date_;
 
