@@ -298,21 +298,26 @@ TEST(Recorder, InputArrivingTogetherIsSpreadOverPolls) {
   ExpectSameSession(live, Replay(live.script));
 }
 
-// The status screen reads only the keyboard: a pointer change queued
-// behind it must not hold back the key that dismisses it.
-TEST(Recorder, StatusScreenGetsItsKeyWhilePointerWaits) {
-  int step = 0;
-  auto feed = [&step](DrivenBackend& b) {
+// The status screen opened by a right click on its icon at the second
+// step; at key_step the pointer moves off it and key is typed, and the
+// input ends at last_step.
+DrivenBackend::Feed StatusScreenThenKey(int key_step, uint8_t key, int last_step) {
+  return [step = 0, key_step, key, last_step](DrivenBackend& b) mutable {
     ++step;
     if (step == 2) b.set_device_up(620, 25, platform::kDeviceButtonRight);
     if (step == 3) b.set_device_up(620, 25, 0);
-    if (step == 20) {
+    if (step == key_step) {
       b.set_device_up(300, 300, 0);
-      b.push_key_bytes({' '});
+      b.push_key_bytes({key});
     }
-    return step < 60;
+    return step < last_step;
   };
-  const Live live = RecordDriven(feed);
+}
+
+// The status screen reads only the keyboard: a pointer change queued
+// behind it must not hold back the key that dismisses it.
+TEST(Recorder, StatusScreenGetsItsKeyWhilePointerWaits) {
+  const Live live = RecordDriven(StatusScreenThenKey(20, ' ', 60));
   EXPECT_FALSE(live.quit);
   ExpectSameSession(live, Replay(live.script));
 }
@@ -320,18 +325,7 @@ TEST(Recorder, StatusScreenGetsItsKeyWhilePointerWaits) {
 // A status screen left open longer than the replay's stall limit: the
 // recording holds it with `run` lines, which are no stall.
 TEST(Recorder, LongStatusScreenIsNoStall) {
-  int step = 0;
-  auto feed = [&step](DrivenBackend& b) {
-    ++step;
-    if (step == 2) b.set_device_up(620, 25, platform::kDeviceButtonRight);
-    if (step == 3) b.set_device_up(620, 25, 0);
-    if (step == 5000) {
-      b.set_device_up(300, 300, 0);
-      b.push_key_bytes({'x'});
-    }
-    return step < 5100;
-  };
-  const Live live = RecordDriven(feed);
+  const Live live = RecordDriven(StatusScreenThenKey(5000, 'x', 5100));
   const Replayed replay = Replay(live.script, 1000);
   ASSERT_EQ(replay.error, "");
   EXPECT_EQ(replay.changes, live.changes);
