@@ -148,24 +148,28 @@ struct Arrangement {
 
 // A overlaps B, B overlaps C, A does not reach C; D lies apart from all.
 // K is the Clock's window where the Clock puts it, with L and M chained in
-// front of it the same way.
-Rect RectOf(char name) {
-  switch (name) {
-    case 'A':
-      return {100, 100, 100, 100};
-    case 'B':
-      return {180, 150, 100, 100};
-    case 'C':
-      return {260, 200, 100, 100};
-    case 'D':
-      return {420, 60, 60, 60};
-    case 'K':
-      return {540, 330, 100, 150};
-    case 'L':
-      return {450, 250, 100, 100};
-    default:  // 'M'
-      return {380, 180, 80, 80};
+// front of it the same way. Each window's owner logs its drawing.
+struct TableWindow {
+  char name;
+  Rect rect;
+  EvHandler owner;
+};
+
+const TableWindow kTableWindows[] = {
+    {'A', {100, 100, 100, 100}, Logged<'A'>},
+    {'B', {180, 150, 100, 100}, Logged<'B'>},
+    {'C', {260, 200, 100, 100}, Logged<'C'>},
+    {'D', {420, 60, 60, 60}, Logged<'D'>},
+    {'K', {540, 330, 100, 150}, LoggedClock},
+    {'L', {450, 250, 100, 100}, Logged<'L'>},
+    {'M', {380, 180, 80, 80}, Logged<'M'>},
+};
+
+const TableWindow* TableWindowOf(char name) {
+  for (const TableWindow& window : kTableWindows) {
+    if (window.name == name) return &window;
   }
+  return nullptr;
 }
 
 const Arrangement kArrangements[] = {
@@ -219,36 +223,19 @@ class RepaintTable : public DesktopTest,
   void Open(const char* order) {
     for (const char* p = order; *p != '\0'; ++p) {
       const char name = *p;
-      const Rect r = RectOf(name);
+      const TableWindow* table = TableWindowOf(name);
+      ASSERT_NE(table, nullptr) << name;
+      const Rect r = table->rect;
       const char title[2] = {name, '\0'};
       *Of(name) = FixtureWindow(r.x, r.y, r.w, r.h, WF_TITLE | WF_RESERVED,
                                 title);
-      ASSERT_EQ(RegisterTask(title, Handler(name), nullptr, 0), 1);
+      ASSERT_EQ(RegisterTask(title, table->owner, nullptr, 0), 1);
       if (name == 'K') {
         Of(name)->flags |= WF_NO_FILL;
         TheClock.window = Of(name);
       }
       ASSERT_EQ(WindowRegister(Of(name)), 0);
       ASSERT_EQ(WindowOpen(Of(name)), 0);
-    }
-  }
-
-  static EvHandler Handler(char name) {
-    switch (name) {
-      case 'A':
-        return Logged<'A'>;
-      case 'B':
-        return Logged<'B'>;
-      case 'C':
-        return Logged<'C'>;
-      case 'D':
-        return Logged<'D'>;
-      case 'K':
-        return LoggedClock;
-      case 'L':
-        return Logged<'L'>;
-      default:
-        return Logged<'M'>;
     }
   }
 
