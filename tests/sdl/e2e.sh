@@ -93,23 +93,9 @@ timeout 60 "$replay" "$out/session.replay" "$out/replay" >/dev/null ||
   fail "session: veltrin-replay failed"
 
 # The window's picture scaled back to 640 x 480 must equal the replay's
-# screen, except under the pointer (hot spot at column 600, row 180). The
-# program works through the queued input at its own pace, so the picture
-# is taken until it matches or time is up.
-mask=(-fill magenta -draw 'rectangle 600,180 611,198')
-convert "$out/replay/session.png" "${mask[@]}" "PNG24:$out/session-replay-masked.png"
-for attempt in $(seq 1 40); do
-  sleep 0.25
-  import -window "$wid" "$out/session-window.png"
-  convert "$out/session-window.png" -sample '640x480!' "PNG24:$out/session-sdl.png"
-  convert "$out/session-sdl.png" "${mask[@]}" "PNG24:$out/session-sdl-masked.png"
-  differing=$(pixels_differ "$out/session-sdl-masked.png" \
-    "$out/session-replay-masked.png" "$out/session-diff.png")
-  [ "$differing" = "0" ] && break
-done
-[ "$differing" = "0" ] ||
-  fail "session: $differing pixels differ from the replay (see $out/session-diff.png)"
-hot=$(convert "$out/session-sdl.png" -format '%[fx:255*p{600,180}.r],%[fx:255*p{601,183}.r]' info:)
+# screen, except under the pointer (hot spot at column 600, row 180).
+window_is session "$out/replay/session.png" '600,180 611,198'
+hot=$(convert "$out/session-640.png" -format '%[fx:255*p{600,180}.r],%[fx:255*p{601,183}.r]' info:)
 [ "$hot" = "0,255" ] || fail "session: no pointer at its hot spot ($hot)"
 kill -TERM "$pid"
 finish session "$started$aborted"

@@ -76,31 +76,15 @@ timeout 60 "$replay" "$script" "$out/replay" >/dev/null || {
 
 # Masked: the pointer (hot spot at column 600, row 180) and the Clock's
 # hands and digits, which show the machine's time in the window.
-mask=(-fill magenta -draw 'rectangle 600,180 611,198'
-      -draw 'rectangle 541,17 639,149')
-convert "$out/replay/repaint.png" "${mask[@]}" "PNG24:$out/replay-masked.png"
-differing=unknown
-for attempt in $(seq 1 40); do
-  sleep 0.25
-  import -window "$wid" "$out/window.png"
-  convert "$out/window.png" -sample '640x480!' "${mask[@]}" \
-    "PNG24:$out/window-masked.png"
-  differing=$(pixels_differ "$out/window-masked.png" \
-    "$out/replay-masked.png" "$out/diff.png")
-  [ "$differing" = "0" ] && break
-done
-if [ "$differing" != "0" ]; then
-  echo "FAIL: $differing pixels differ from the replay (see $out/diff.png)" >&2
-  exit 1
-fi
+mask=('600,180 611,198' '541,17 639,149')
+window_is repaint "$out/replay/repaint.png" "${mask[@]}"
 # Below the status line, which is painted over whatever lies under it.
 below=(-crop 640x469+0+11 +repage)
-convert "$out/replay/whole.png" "${mask[@]}" "${below[@]}" "PNG24:$out/whole-below.png"
-convert "$out/window-masked.png" "${below[@]}" "PNG24:$out/window-below.png"
+convert "$out/replay/whole.png" -fill magenta -draw "rectangle ${mask[0]}" \
+  -draw "rectangle ${mask[1]}" "${below[@]}" "PNG24:$out/whole-below.png"
+convert "$out/repaint-masked.png" "${below[@]}" "PNG24:$out/window-below.png"
 differing=$(pixels_differ "$out/window-below.png" "$out/whole-below.png" \
   "$out/whole-diff.png")
-if [ "$differing" != "0" ]; then
-  echo "FAIL: $differing pixels differ from a whole repaint (see $out/whole-diff.png)" >&2
-  exit 1
-fi
-echo "the window shows the replay's picture, the stack repainted whole"
+[ "$differing" = "0" ] ||
+  fail "$differing pixels differ from a whole repaint (see $out/whole-diff.png)"
+checks_done "$out" "the window shows the replay's picture, the stack repainted whole"

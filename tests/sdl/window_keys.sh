@@ -55,26 +55,6 @@ click() {
 keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
 title() { xdotool getwindowname "$wid"; }
 
-# window_is NAME EXPECTED.png MASK...: the window, scaled back to 640 x 480,
-# equals the picture outside the masked rectangles (retried while the
-# program catches up with its input).
-window_is() {
-  local name=$1 expected=$2
-  shift 2
-  local mask=(-fill magenta)
-  for rect in "$@"; do mask+=(-draw "rectangle $rect"); done
-  convert "$expected" "${mask[@]}" "PNG24:$out/$name-expected.png"
-  local differing=
-  for attempt in $(seq 1 40); do
-    import -window "$wid" "$out/$name-window-raw.png"
-    convert "$out/$name-window-raw.png" -sample '640x480!' "${mask[@]}" "PNG24:$out/$name-window.png"
-    differing=$(pixels_differ "$out/$name-window.png" "$out/$name-expected.png" \
-      "$out/$name-diff.png")
-    [ "$differing" = "0" ] && return 0
-    sleep 0.25
-  done
-  fail "$name: $differing pixels differ from $expected (see $out/$name-diff.png)"
-}
 same_picture() {  # same_picture NAME A B: equal pixels
   local differing
   differing=$(pixels_differ "$2" "$3" "$out/$1-diff.png")

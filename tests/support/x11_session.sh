@@ -113,3 +113,26 @@ pointer_to() {
 pixels_differ() {
   compare -metric AE "$1" "$2" "$3" 2>&1 || true
 }
+
+# window_is NAME EXPECTED.png MASK...: window $wid's picture, scaled back to
+# 640 x 480 ($out/NAME-640.png; masked, $out/NAME-masked.png), equals
+# EXPECTED outside the masked rectangles ("X0,Y0 X1,Y1"), else a failed
+# check. The program works through queued input at its own pace, so the
+# picture is taken until it matches or 10 s have passed.
+window_is() {
+  local name=$1 expected=$2 rect attempt differing=
+  shift 2
+  local mask=(-fill magenta)
+  for rect in "$@"; do mask+=(-draw "rectangle $rect"); done
+  convert "$expected" "${mask[@]}" "PNG24:$out/$name-expected.png"
+  for attempt in $(seq 1 40); do
+    import -window "$wid" "$out/$name-window.png"
+    convert "$out/$name-window.png" -sample '640x480!' "PNG24:$out/$name-640.png"
+    convert "$out/$name-640.png" "${mask[@]}" "PNG24:$out/$name-masked.png"
+    differing=$(pixels_differ "$out/$name-masked.png" "$out/$name-expected.png" \
+      "$out/$name-diff.png")
+    [ "$differing" = "0" ] && return 0
+    sleep 0.25
+  done
+  fail "$name: $differing pixels differ from $expected (see $out/$name-diff.png)"
+}
