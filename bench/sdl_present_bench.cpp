@@ -18,7 +18,7 @@
 #include "platform/platform.h"
 #include "platform/raster.h"
 #include "hosts/sdl/sdl_backend.h"
-#include "platform/frame.h"
+#include "hosts/kit/frame.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/script.h"
+#include "hosts/kit/script.h"
 #include "platform/raster.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "hosts/kit/command_line.h"
 
 namespace {
 

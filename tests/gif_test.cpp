@@ -2,7 +2,7 @@
 // The writer alone (frames only for changes, sub-images, delays, merging,
 // palettes, whole-or-nothing files), then a replay's GIF against the
 // replay's own shots with the pointer drawn over them.
-#include "platform/gif.h"
+#include "hosts/kit/gif.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/raster.h"
-#include "platform/view.h"
+#include "hosts/kit/view.h"
 #include "tests/support/replay_harness.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The key table every host shares: host-neutral keys with modifiers into PC
 // keyboard bytes, which presses type text of their own, and typed UTF-8 text
 // into Latin-1 with a count of what was left out.
-#include "platform/host_keys.h"
+#include "hosts/kit/host_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The type-ahead ring: keys in order, a key taken whole or not at all when
 // the ring is full, the ring wrapping round, and the replay host's queue
 // without a limit.
-#include "platform/key_queue.h"
+#include "hosts/kit/key_queue.h"
 
 #include <gtest/gtest.h>
 

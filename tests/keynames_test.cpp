@@ -1,6 +1,6 @@
 // Key names: the bytes a PC keyboard delivers for each named key, and the
 // names that are refused.
-#include "platform/keynames.h"
+#include "hosts/kit/keynames.h"
 
 #include <gtest/gtest.h>
 

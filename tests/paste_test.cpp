@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/paste.h"
+#include "hosts/kit/paste.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The picture every host presents: the rows it says changed, the pointer
 // composed over the converted screen but never into it, and the picture
 // scaled into a host's output (placed, cut, converted) pixel for pixel.
-#include "platform/presentation.h"
+#include "hosts/kit/presentation.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/scaled_output.h"
-#include "platform/view.h"
+#include "hosts/kit/scaled_output.h"
+#include "hosts/kit/view.h"
 
 namespace {
 

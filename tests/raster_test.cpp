@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/font.h"
-#include "platform/png.h"
+#include "hosts/kit/png.h"
 #include "platform/platform.h"
 #include "platform/raster.h"
 

@@ -2,7 +2,7 @@
 // recording is replayed, and the replay must show every screen the live
 // session showed at the same input poll, end on the same screen, and hand
 // the program the same input.
-#include "platform/recorder.h"
+#include "hosts/kit/recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 
 #include "hosts/headless/headless_backend.h"
 #include "platform/platform.h"
-#include "platform/script.h"
-#include "platform/session_file.h"
-#include "platform/session_player.h"
+#include "hosts/kit/script.h"
+#include "hosts/kit/session_file.h"
+#include "hosts/kit/session_player.h"
 #include "shell/desktop.h"
 #include "tests/support/driven_desktop.h"
 #include "tests/support/replay_harness.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
+#include "hosts/kit/png.h"
 #include "platform/raster.h"
 #include "res/resources.h"
 

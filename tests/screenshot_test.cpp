@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/raster.h"
-#include "platform/screenshot.h"
-#include "platform/view.h"
+#include "hosts/kit/screenshot.h"
+#include "hosts/kit/view.h"
 
 namespace {
 

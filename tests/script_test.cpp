@@ -1,7 +1,7 @@
 // The replay script: the fields each command yields, clamping, Latin-1
 // text, comments, the exact message for each malformed line, and how the
 // headless backend carries the lines out at the program's input polls.
-#include "platform/script.h"
+#include "hosts/kit/script.h"
 
 #include <gtest/gtest.h>
 

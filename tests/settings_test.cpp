@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/settings.h"
+#include "hosts/kit/settings.h"
 
 namespace {
 

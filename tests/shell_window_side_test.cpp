@@ -13,8 +13,8 @@
 
 #include "apps/diary.h"
 #include "hosts/headless/headless_backend.h"
-#include "platform/png.h"
-#include "platform/script.h"
+#include "hosts/kit/png.h"
+#include "hosts/kit/script.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/screen.h"

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/file_commit.h"
-#include "platform/screenshot.h"
-#include "platform/settings.h"
+#include "hosts/kit/file_commit.h"
+#include "hosts/kit/screenshot.h"
+#include "hosts/kit/settings.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/host_keys.h"
-#include "platform/window_keys.h"
+#include "hosts/kit/host_keys.h"
+#include "hosts/kit/window_keys.h"
 
 namespace {
 

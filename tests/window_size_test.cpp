@@ -2,7 +2,7 @@
 // too small for the window with its frame.
 #include <gtest/gtest.h>
 
-#include "platform/window_size.h"
+#include "hosts/kit/window_size.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/png.h"
+#include "hosts/kit/png.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/key_queue.h"
-#include "platform/script.h"
+#include "hosts/kit/key_queue.h"
+#include "hosts/kit/script.h"
 #include "platform/raster.h"
 
 namespace platform {

@@ -14,14 +14,14 @@
 #include <system_error>
 #include <memory>
 
-#include "platform/command_line.h"
+#include "hosts/kit/command_line.h"
 #ifdef VELTRIN_HAVE_GIF
-#include "platform/gif.h"
+#include "hosts/kit/gif.h"
 #endif
-#include "platform/presentation.h"
-#include "platform/script.h"
+#include "hosts/kit/presentation.h"
+#include "hosts/kit/script.h"
 #include "platform/platform.h"
-#include "platform/view.h"
+#include "hosts/kit/view.h"
 #include "shell/desktop.h"
 #include "hosts/headless/checked_backend.h"
 

@@ -1,6 +1,6 @@
 // The veltrin program: the desktop in a window, on the SDL2 backend.
 #include "hosts/sdl/sdl_backend.h"
-#include "platform/windowed_main.h"
+#include "hosts/kit/windowed_main.h"
 #include "shell/desktop.h"
 
 int main(int argc, char** argv) {

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "hosts/sdl/sdl_trace.h"
-#include "platform/window_size.h"
+#include "hosts/kit/window_size.h"
 
 namespace platform {
 namespace {

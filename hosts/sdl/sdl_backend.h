@@ -14,16 +14,16 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/command_line.h"
-#include "platform/key_queue.h"
-#include "platform/paste.h"
-#include "platform/posix_host.h"
-#include "platform/presentation.h"
+#include "hosts/kit/command_line.h"
+#include "hosts/kit/key_queue.h"
+#include "hosts/kit/paste.h"
+#include "hosts/kit/posix_host.h"
+#include "hosts/kit/presentation.h"
 #include "platform/raster.h"
-#include "platform/scaled_output.h"
-#include "platform/settings.h"
-#include "platform/view.h"
-#include "platform/window_keys.h"
+#include "hosts/kit/scaled_output.h"
+#include "hosts/kit/settings.h"
+#include "hosts/kit/view.h"
+#include "hosts/kit/window_keys.h"
 
 namespace platform {
 

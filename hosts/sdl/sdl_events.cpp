@@ -9,7 +9,7 @@
 #include "hosts/sdl/sdl_backend.h"
 #include "hosts/sdl/sdl_keys.h"
 #include "hosts/sdl/sdl_trace.h"
-#include "platform/host_keys.h"
+#include "hosts/kit/host_keys.h"
 #include "platform/platform.h"
 
 // How an idle poll waits, chosen when building: 0, the program's own, rests

@@ -1,10 +1,10 @@
 // SDL's key identifiers and modifier bits in the host-neutral terms of the
-// shared key table (platform/host_keys.h).
+// shared key table (hosts/kit/host_keys.h).
 #pragma once
 
 #include <SDL.h>
 
-#include "platform/host_keys.h"
+#include "hosts/kit/host_keys.h"
 
 namespace platform {
 

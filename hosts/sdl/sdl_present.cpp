@@ -1,4 +1,4 @@
-// The SDL2 backend's presentation: the shared picture (platform/
+// The SDL2 backend's presentation: the shared picture (hosts/kit/
 // presentation.h) scaled into the window's surface, only its changed rows,
 // which are all the window system is handed.
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/posix_host.h"
+#include "hosts/kit/posix_host.h"
 
 namespace platform::trace {
 namespace {

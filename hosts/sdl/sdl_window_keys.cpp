@@ -9,8 +9,8 @@
 
 #include "hosts/sdl/sdl_backend.h"
 #include "platform/platform.h"
-#include "platform/screenshot.h"
-#include "platform/window_size.h"
+#include "hosts/kit/screenshot.h"
+#include "hosts/kit/window_size.h"
 
 namespace platform {
 namespace {

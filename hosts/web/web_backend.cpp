@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "hosts/web/web_keys.h"
-#include "platform/paste.h"
+#include "hosts/kit/paste.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 

@@ -13,10 +13,10 @@
 
 #include "hosts/web/web_script.h"
 #include "platform/backend.h"
-#include "platform/key_queue.h"
-#include "platform/presentation.h"
+#include "hosts/kit/key_queue.h"
+#include "hosts/kit/presentation.h"
 #include "platform/raster.h"
-#include "platform/view.h"
+#include "hosts/kit/view.h"
 
 namespace platform {
 

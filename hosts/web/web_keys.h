@@ -1,12 +1,12 @@
 // Key translation for the browser: a KeyboardEvent's code (the key's place),
 // key (what it types or means) and modifiers into the bytes a PC keyboard
-// delivers, through the shared key table (platform/host_keys.h).
+// delivers, through the shared key table (hosts/kit/host_keys.h).
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "platform/host_keys.h"
+#include "hosts/kit/host_keys.h"
 
 namespace platform {
 

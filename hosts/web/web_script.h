@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/script.h"
+#include "hosts/kit/script.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "hosts/win32/win32_backend.h"
-#include "platform/windowed_main.h"
+#include "hosts/kit/windowed_main.h"
 #include "shell/desktop.h"
 
 int main(int argc, char** argv) {

@@ -19,8 +19,8 @@
 
 #include "hosts/win32/win32_keys.h"
 #include "platform/platform.h"
-#include "platform/screenshot.h"
-#include "platform/window_size.h"
+#include "hosts/kit/screenshot.h"
+#include "hosts/kit/window_size.h"
 
 namespace platform {
 namespace {

@@ -11,15 +11,15 @@
 #include <memory>
 
 #include "platform/backend.h"
-#include "platform/command_line.h"
-#include "platform/host_keys.h"
-#include "platform/key_queue.h"
-#include "platform/paste.h"
-#include "platform/window_keys.h"
-#include "platform/presentation.h"
+#include "hosts/kit/command_line.h"
+#include "hosts/kit/host_keys.h"
+#include "hosts/kit/key_queue.h"
+#include "hosts/kit/paste.h"
+#include "hosts/kit/window_keys.h"
+#include "hosts/kit/presentation.h"
 #include "platform/raster.h"
-#include "platform/settings.h"
-#include "platform/view.h"
+#include "hosts/kit/settings.h"
+#include "hosts/kit/view.h"
 
 namespace platform {
 

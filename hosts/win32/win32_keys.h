@@ -1,10 +1,10 @@
 // Windows' key identifiers and modifier state in the host-neutral terms of
-// the shared key table (platform/host_keys.h).
+// the shared key table (hosts/kit/host_keys.h).
 #pragma once
 
 #include <cstdint>
 
-#include "platform/host_keys.h"
+#include "hosts/kit/host_keys.h"
 
 namespace platform {
 

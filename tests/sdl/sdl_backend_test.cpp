@@ -12,7 +12,7 @@
 
 #include "platform/platform.h"
 #include "hosts/sdl/sdl_backend.h"
-#include "platform/view.h"
+#include "hosts/kit/view.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The SDL backend's frame conversion: every index (and the bits above it)
 // through both converters, into exactly the rows asked for.
-#include "platform/frame.h"
+#include "hosts/kit/frame.h"
 
 #include <gtest/gtest.h>
 

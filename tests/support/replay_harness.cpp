@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/png.h"
+#include "hosts/kit/png.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "shell/desktop.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
+#include "hosts/kit/png.h"
 #include "platform/raster.h"
 
 namespace {

@@ -1,0 +1,149 @@
+// Only the area the raster marked dirty is converted again; the pointer is
+// drawn into a copy of the converted picture, never into the screen
+// memory, so moving it costs the area it covered and covers.
+#include "hosts/kit/presentation.h"
+
+#include <algorithm>
+
+#include "hosts/kit/view.h"
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000u;
+
+// The areas drawn since the last update, cut to the screen; all of it when
+// whole. Returns how many.
+int take_areas(Raster& screen, bool whole, Raster::DirtyArea areas[Raster::kDirtyAreas]) {
+  int count = screen.take_dirty_areas(areas);
+  if (whole) {
+    areas[0] = Raster::DirtyArea{0, kScreenRows - 1, 0, kScreenColumns - 1};
+    count = 1;
+  }
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    Raster::DirtyArea area = areas[i];
+    area.first_row = std::max(area.first_row, 0);
+    area.last_row = std::min(area.last_row, kScreenRows - 1);
+    area.first_column = std::max(area.first_column, 0);
+    area.last_column = std::min(area.last_column, kScreenColumns - 1);
+    if (area.first_row <= area.last_row && area.first_column <= area.last_column) {
+      areas[kept++] = area;
+    }
+  }
+  return kept;
+}
+
+// The bands of one update: the areas drawn since the last, and where the
+// pointer was and is when it moved.
+void find_bands(const Raster::DirtyArea* areas, int count, const PointerLook& before,
+                const PointerLook& now, PresentedRows* rows) {
+  for (int i = 0; i < count; ++i) {
+    rows->bands[rows->count++] = {areas[i].first_row, areas[i].last_row,
+                                  areas[i].first_column, areas[i].last_column};
+  }
+  if (!rows->whole && now != before) {
+    for (const PointerLook& p : {before, now}) {
+      if (p.shown) {
+        rows->bands[rows->count++] = {
+            p.row, std::min(p.row + kPointerHeight - 1, kScreenRows - 1),
+            p.column, std::min(p.column + kPointerWidth - 1, kScreenColumns - 1)};
+      }
+    }
+  }
+}
+
+// Copies the bands' pixels from one 640 x 480 picture to another.
+template <typename Pixel>
+void copy_bands(const PresentedRows& rows, const Pixel* from, Pixel* to) {
+  for (int b = 0; b < rows.count; ++b) {
+    const RowBand& band = rows.bands[b];
+    const auto width = static_cast<size_t>(band.last_column - band.first_column + 1);
+    for (int row = band.first; row <= band.last; ++row) {
+      const size_t at = static_cast<size_t>(row) * kScreenColumns + band.first_column;
+      std::copy_n(from + at, width, to + at);
+    }
+  }
+}
+
+}  // namespace
+
+PointerLook pointer_look(const MouseReading& mouse, int visibility_level) {
+  PointerLook look;
+  look.shown = visibility_level == 0;
+  if (look.shown) {
+    look.column = mouse.column;
+    look.row = mouse.row;
+  }
+  return look;
+}
+
+Presentation::Presentation()
+    : frame_(kScreenColumns * kScreenRows, kBlack),
+      presented_(kScreenColumns * kScreenRows, kBlack) {}
+
+void Presentation::invalidate() { invalid_ = true; }
+
+bool Presentation::changed(const Raster& screen, const PointerLook& pointer) const {
+  return invalid_ || screen.generation() != generation_ || pointer != pointer_;
+}
+
+PresentedRows Presentation::update(Raster& screen, const PointerLook& pointer) {
+  PresentedRows rows;
+  rows.whole = invalid_ || !valid_;
+
+  // The picture without the pointer, in the colours of the palette now.
+  if (!std::equal(palette_, palette_ + kPaletteSize, screen.palette())) {
+    std::copy(screen.palette(), screen.palette() + kPaletteSize, palette_);
+    rows.whole = true;
+  }
+  Raster::DirtyArea areas[Raster::kDirtyAreas];
+  const int count = take_areas(screen, rows.whole, areas);
+  if (rows.whole) make_frame_colours(palette_, &colours_);
+  for (int i = 0; i < count; ++i) {
+    convert_area(screen.pixels(), colours_, frame_.data(), areas[i].first_row,
+                 areas[i].last_row, areas[i].first_column, areas[i].last_column);
+  }
+  valid_ = true;
+
+  // Areas to show again: the changed ones, and where the pointer was and is.
+  find_bands(areas, count, pointer_, pointer, &rows);
+  copy_bands(rows, frame_.data(), presented_.data());
+  if (pointer.shown) draw_pointer(presented_.data(), pointer.column, pointer.row);
+
+  generation_ = screen.generation();
+  pointer_ = pointer;
+  invalid_ = false;
+  return rows;
+}
+
+IndexedPresentation::IndexedPresentation(uint8_t* indices) : indices_(indices) {}
+
+bool IndexedPresentation::changed(const Raster& screen,
+                                  const PointerLook& pointer) const {
+  return invalid_ || screen.generation() != generation_ || pointer != pointer_;
+}
+
+PresentedRows IndexedPresentation::update(Raster& screen, const PointerLook& pointer) {
+  PresentedRows rows;
+  rows.whole = invalid_;
+  if (!std::equal(palette_, palette_ + kPaletteSize, screen.palette())) {
+    std::copy(screen.palette(), screen.palette() + kPaletteSize, palette_);
+    rows.whole = true;
+  }
+  Raster::DirtyArea areas[Raster::kDirtyAreas];
+  const int count = take_areas(screen, rows.whole, areas);
+  find_bands(areas, count, pointer_, pointer, &rows);
+  // The bands hold every pixel the pointer left, so copying them takes it away.
+  copy_bands(rows, screen.pixels(), indices_);
+  if (pointer.shown) {
+    draw_pointer_indices(indices_, pointer.column, pointer.row,
+                         kPointerOutlineIndex, kPointerFillIndex);
+  }
+  generation_ = screen.generation();
+  pointer_ = pointer;
+  invalid_ = false;
+  return rows;
+}
+
+}  // namespace platform

@@ -1,0 +1,234 @@
+// Screenshots: the folder, the name, the picture and the whole-or-nothing
+// write under a free name.
+#include "hosts/kit/screenshot.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "hosts/kit/file_commit.h"
+#include "hosts/kit/png.h"
+#include "hosts/kit/view.h"
+
+namespace platform {
+namespace {
+
+// Enough for any burst of shots within one second.
+constexpr int kMaxNumber = 999;
+
+std::string join(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+bool is_folder(const std::string& path) {
+  std::error_code code;
+  return std::filesystem::is_directory(path, code);
+}
+
+std::string read_small_file(const std::string& path) {
+  std::string text;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return text;
+  char buffer[4096];
+  size_t got = 0;
+  while (text.size() < 65536 && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, got);
+  }
+  std::fclose(file);
+  return text;
+}
+
+}  // namespace
+
+std::string pictures_dir_from_user_dirs(std::string_view text,
+                                        std::string_view home) {
+  std::string found;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) continue;
+    line.remove_prefix(first);
+    constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";
+    if (line.substr(0, kKey.size()) != kKey) continue;
+    line.remove_prefix(kKey.size());
+    // The value up to its closing quote; the format escapes \" and \\.
+    std::string value;
+    bool closed = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '"') {
+        closed = true;
+        break;
+      }
+      if (line[i] == '\\' && i + 1 < line.size()) ++i;
+      value += line[i];
+    }
+    if (!closed) continue;
+    constexpr std::string_view kHome = "$HOME";
+    std::string path;
+    if (value.compare(0, kHome.size(), kHome) == 0 &&
+        (value.size() == kHome.size() || value[kHome.size()] == '/')) {
+      if (home.empty()) continue;
+      path = std::string(home) + value.substr(kHome.size());
+    } else if (!value.empty() && value.front() == '/') {
+      path = value;
+    } else {
+      continue;  // neither form the file may use
+    }
+    found = path;  // the last one counts
+  }
+  return found;
+}
+
+std::string pictures_folder(const char* xdg_pictures_dir,
+                            const char* xdg_config_home, const char* home) {
+  if (xdg_pictures_dir != nullptr && xdg_pictures_dir[0] == '/') {
+    return xdg_pictures_dir;
+  }
+  const std::string home_dir = home != nullptr ? home : "";
+  std::string config;
+  if (xdg_config_home != nullptr && xdg_config_home[0] == '/') {
+    config = xdg_config_home;
+  } else if (!home_dir.empty()) {
+    config = join(home_dir, ".config");
+  }
+  if (!config.empty()) {
+    std::string named =
+        pictures_dir_from_user_dirs(read_small_file(join(config, "user-dirs.dirs")),
+                                    home_dir);
+    if (!named.empty()) return named;
+  }
+  if (!home_dir.empty()) {
+    std::string pictures = join(home_dir, "Pictures");
+    if (is_folder(pictures)) return pictures;
+  }
+  return ".";
+}
+
+std::string windows_pictures_folder(const char* xdg_pictures_dir,
+                                    const char* user_profile) {
+  if (windows_absolute_path(xdg_pictures_dir)) return xdg_pictures_dir;
+  if (user_profile != nullptr && user_profile[0] != '\0') {
+    std::string pictures(user_profile);
+    if (pictures.back() != '\\' && pictures.back() != '/') pictures += '\\';
+    pictures += "Pictures";
+    if (is_folder(pictures)) return pictures;
+  }
+  return ".";
+}
+
+std::string screenshot_name(const CalendarDate& date, const TimeOfDay& time,
+                            int number) {
+  char name[64];
+  if (number <= 1) {
+    std::snprintf(name, sizeof name, "veltrin-%04u%02u%02u-%02u%02u%02u.png",
+                  unsigned{date.year}, unsigned{date.month}, unsigned{date.day},
+                  unsigned{time.hour}, unsigned{time.minute}, unsigned{time.second});
+  } else {
+    std::snprintf(name, sizeof name, "veltrin-%04u%02u%02u-%02u%02u%02u-%d.png",
+                  unsigned{date.year}, unsigned{date.month}, unsigned{date.day},
+                  unsigned{time.hour}, unsigned{time.minute}, unsigned{time.second},
+                  number);
+  }
+  return name;
+}
+
+ShotPicture screen_shot(const uint8_t* screen, const Rgb* palette) {
+  ShotPicture shot;
+  shot.width = kScreenColumns;
+  shot.height = kScreenRows;
+  shot.pixels.assign(screen, screen + kScreenColumns * kScreenRows);
+  for (auto& pixel : shot.pixels) pixel &= 0x0F;
+  shot.palette.assign(palette, palette + kPaletteSize);
+  return shot;
+}
+
+ShotPicture shown_shot(const uint8_t* screen, const Rgb* palette, int scale,
+                       bool pointer_shown, int column, int row) {
+  constexpr uint8_t kOutlineIndex = kPaletteSize;
+  constexpr uint8_t kFillIndex = kPaletteSize + 1;
+  scale = std::max(scale, 1);
+  ShotPicture shot;
+  shot.width = kScreenColumns * scale;
+  shot.height = kScreenRows * scale;
+  shot.palette.assign(palette, palette + kPaletteSize);
+  shot.palette.push_back({0, 0, 0});
+  shot.palette.push_back({255, 255, 255});
+
+  // The pointer over the 640 x 480 picture first, then everything scaled,
+  // as a window presents it.
+  std::vector<uint8_t> shown(screen, screen + kScreenColumns * kScreenRows);
+  for (auto& pixel : shown) pixel &= 0x0F;
+  if (pointer_shown) {
+    draw_pointer_indices(shown.data(), column, row, kOutlineIndex, kFillIndex);
+  }
+  shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
+  for (int y = 0; y < kScreenRows; ++y) {
+    uint8_t* out = shot.pixels.data() + static_cast<size_t>(y) * scale * shot.width;
+    for (int x = 0; x < kScreenColumns; ++x) {
+      std::fill_n(out + x * scale, scale, shown[y * kScreenColumns + x]);
+    }
+    for (int copy = 1; copy < scale; ++copy) {
+      std::copy_n(out, shot.width, out + static_cast<size_t>(copy) * shot.width);
+    }
+  }
+  return shot;
+}
+
+bool save_screenshot(const std::string& folder, const CalendarDate& date,
+                     const TimeOfDay& time, const ShotPicture& picture,
+                     std::string* path, std::string* error) {
+  // The picture is written once, to a temporary file, which then takes the
+  // first free name.
+  const std::string first = join(folder, screenshot_name(date, time, 1));
+  PendingFile pending(first);
+  if (!pending.open(error)) return false;
+  std::string problem;
+  if (!write_indexed_png_to(pending.file(), picture.pixels.data(), picture.width,
+                            picture.height, picture.palette.data(),
+                            static_cast<int>(picture.palette.size()), &problem)) {
+    if (error != nullptr) *error = "cannot write " + first + ": " + problem;
+    return false;
+  }
+  for (int number = 1; number <= kMaxNumber; ++number) {
+    const std::string target = join(folder, screenshot_name(date, time, number));
+    bool exists = false;
+    if (pending.commit_to(target, false, &exists, error)) {
+      if (path != nullptr) *path = target;
+      return true;
+    }
+    if (!exists) return false;
+  }
+  pending.discard();
+  if (error != nullptr) {
+    *error = "cannot write " + first + ": " + std::to_string(kMaxNumber) +
+             " screenshots of this second are there already";
+  }
+  return false;
+}
+
+std::string save_screenshot_for_user(const CalendarDate& date,
+                                     const TimeOfDay& time,
+                                     const ShotPicture& picture) {
+#ifdef _WIN32
+  const std::string folder = windows_pictures_folder(std::getenv("XDG_PICTURES_DIR"),
+                                                     std::getenv("USERPROFILE"));
+#else
+  const std::string folder = pictures_folder(std::getenv("XDG_PICTURES_DIR"),
+                                             std::getenv("XDG_CONFIG_HOME"),
+                                             std::getenv("HOME"));
+#endif
+  std::string path, error;
+  if (save_screenshot(folder, date, time, picture, &path, &error)) {
+    return "veltrin: screenshot saved as " + path;
+  }
+  return "veltrin: screenshot not saved: " + error;
+}
+
+}  // namespace platform
