@@ -24,6 +24,10 @@ TEST(PasteKeys, CharactersToKeys) {
       {"tab", "a\tb", {'a', 9, 'b'}, 0},
       {"Latin-1", "\xc3\xa9\xc2\xa0\xc3\xbf", {0xE9, 0xA0, 0xFF}, 0},
       {"outside Latin-1", "1\xe2\x82\xac" "2\xf0\x9f\x98\x80" "3\xc5\x93", {'1', '2', '3'}, 3},
+      // Four-byte characters with each lead byte: one left out each.
+      {"four bytes, lead F1 to F3", "1\xf3\xa0\x80\x81" "2\xf3\xb0\x80\x80" "3\xf1\x80\x80\x80", {'1', '2', '3'}, 3},
+      {"four bytes, lead F4", "\xf4\x8f\xbf\xbf" "x", {'x'}, 1},
+      {"past U+10FFFF", "\xf4\x90\x80\x80" "x", {'x'}, 4},
       {"controls", std::string("a\x01\x7f\xc2\x85" "b", 6), {'a', 'b'}, 3},
       {"nul", std::string("a\0b", 3), {'a', 'b'}, 1},
       {"malformed UTF-8", "a\xff\xc3" "b\x80" "c\xe2\x82", {'a', 'b', 'c'}, 5},
