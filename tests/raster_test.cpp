@@ -472,16 +472,17 @@ TEST_F(RasterTest, SavedAreaComesBackAtAnotherPlace) {
   r().restore_area(600, 400, block.data(), WriteMode::kXor);
   EXPECT_EQ(Snapshot(), now);
 
-  // Off-screen pixels save as 0; a block never saved into is ignored.
+  // Off-screen pixels save as 0; a block never saved into is ignored. An
+  // even colour, so a stray low bit shows.
   r().reset();
-  r().set_fill_colour(7);
+  r().set_fill_colour(10);
   r().fill_rect(0, 0, kScreenColumns - 1, kScreenRows - 1);
   std::vector<uint8_t> edge(r().area_size(-3, -2, 4, 5));
   ASSERT_TRUE(r().save_area(-3, -2, 4, 5, edge.data(), edge.size()));
   r().restore_area(100, 100, edge.data(), WriteMode::kCopy);
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
-      EXPECT_EQ(r().pixel(100 + x, 100 + y), (x >= 3 && y >= 2) ? 7 : 0) << x << "," << y;
+      EXPECT_EQ(r().pixel(100 + x, 100 + y), (x >= 3 && y >= 2) ? 10 : 0) << x << "," << y;
     }
   }
   const Pixels saved = Snapshot();
