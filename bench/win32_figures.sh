@@ -16,11 +16,11 @@ seconds=${2:-20}
 out=${3:-build-win/bench-output}
 mkdir -p "$out"
 if [ -z "${VELTRIN_FIGURES_IN_XVFB:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1279x1023x24" \
+  exec bash tests/support/in_xvfb.sh 1279x1023x24 \
     env VELTRIN_FIGURES_IN_XVFB=1 bash "$0" "$runs" "$seconds" "$out"
 fi
 export SDL_VIDEODRIVER=x11
-X_PID=$(pgrep -n -f "Xvfb :${DISPLAY#:}" || true)
+X_PID=${XVFB_PID:-}
 exe=build-win/veltrin.exe
 native=build/veltrin
 for program in "$exe" "$native"; do

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 source tools/deps.sh
 
 if [ "${1:-}" = "--wine-harness" ]; then
-  # Inside xvfb-run: wine's server and background services start in this
+  # Inside its X server: wine's server and background services start in this
   # display (a window fails otherwise), with their output away from the
   # test's pipes; Managed=N lets wine draw and close its windows itself.
   # wine's "virtual" errors stay on: cmake/wine-run.sh watches them.
@@ -65,4 +65,4 @@ sed -i 's/$/\r/' "$dist/README.txt"
 echo "built build-win/veltrin-windows-x86_64.zip ($(stat -c %s "$dist/veltrin.exe") bytes of program)"
 
 [ "${1:-}" = "--no-tests" ] && exit 0
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --wine-harness "$jobs"
+bash tests/support/in_xvfb.sh 1280x1024x24 bash "$0" --wine-harness "$jobs"

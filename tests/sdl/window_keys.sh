@@ -305,7 +305,7 @@ kill "$wm"
 # frame), and 800 x 495 (too small once the frame is known).
 for display in 800x480 800x495; do
   status=0
-  xvfb-run -a -s "-screen 0 ${display}x24" env VELTRIN_KEYS_SMALL="$display" \
+  bash "$x11_support/in_xvfb.sh" "${display}x24" env VELTRIN_KEYS_SMALL="$display" \
     bash "$0" "$veltrin" "$replay" "$send_wm_delete" "$out/small-$display" || status=$?
   [ "$status" -eq 0 ] || fail "small display $display: $status check(s) failed (see $out/small-$display)"
 done

@@ -1,13 +1,16 @@
 # The steps every script that drives a veltrin window under Xvfb takes alike,
 # written once so the scripts cannot drift apart. Sourced, never run.
 
+x11_support=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 # in_xvfb SCREEN SCRIPT ARGS...: runs SCRIPT again inside an X server of its
-# own (SCREEN is WIDTHxHEIGHTxDEPTH) on a free display, unless already in one.
+# own (SCREEN is WIDTHxHEIGHTxDEPTH) on a display of its own, unless already
+# in one.
 in_xvfb() {
   local screen=$1
   shift
   [ -z "${VELTRIN_IN_XVFB:-}" ] || return 0
-  exec xvfb-run -a -s "-screen 0 $screen" env VELTRIN_IN_XVFB=1 bash "$@"
+  exec bash "$x11_support/in_xvfb.sh" "$screen" env VELTRIN_IN_XVFB=1 bash "$@"
 }
 
 # x11_test USAGE ARGS...: how every test of a veltrin window starts: ARGS
