@@ -59,6 +59,10 @@ TEST(SettingsLoad, EachKindOfFile) {
       {"good, tight and CRLF", "fullscreen=no\r\nscale=1\r\n", {1, false}, nullptr},
       {"scale auto", "scale = auto\n", {0, false}, nullptr},
       {"one setting", "fullscreen = yes", {0, true}, nullptr},
+      {"comments after values", "scale = 4   # a note\nfullscreen = yes\t# another\n",
+       {4, true}, nullptr},
+      {"a comment for a value", "scale = # 4\n", {}, ":1: scale must be auto or 1 to 8"},
+      {"'#' inside a value", "scale = 4#\n", {}, ":1: scale must be auto or 1 to 8"},
       {"no equals", "scale = 2\nfullscreen\n", {}, ":2: expected NAME = VALUE"},
       {"unknown name", "\nzoom = 2\n", {}, ":2: unknown setting \"zoom\""},
       {"not a number", "scale = two\n", {}, ":1: scale must be auto or 1 to 8"},
@@ -191,6 +195,27 @@ TEST(SettingsStart, TheCommandLineWinsWhereItChooses) {
   EXPECT_EQ(starting_settings({3, false}, {2, false}), (WindowSettings{2, false}));
   EXPECT_EQ(starting_settings({0, false}, {0, true}), (WindowSettings{0, true}));
   EXPECT_EQ(starting_settings({}, {5, true}), (WindowSettings{5, true}));
+}
+
+// The example the README gives, as a user would copy it into the file.
+TEST(SettingsLoad, TheReadmesExample) {
+  std::ifstream readme(std::string(VELTRIN_SOURCE_DIR) + "/README.md");
+  std::string line, example;
+  bool in_section = false;
+  while (std::getline(readme, line)) {
+    if (line.rfind("**Settings kept.**", 0) == 0) in_section = true;
+    if (!in_section) continue;
+    if (line.rfind("    ", 0) == 0) {
+      example += line.substr(4) + "\n";
+    } else if (!example.empty()) {
+      break;
+    }
+  }
+  ASSERT_NE(example.find("scale ="), std::string::npos) << "no example in the README";
+  ASSERT_NE(example.find('#'), std::string::npos) << example;
+  const auto parse = platform::parse_settings(example);
+  EXPECT_EQ(parse.bad_line, 0) << parse.problem << "\n" << example;
+  EXPECT_EQ(parse.settings, (WindowSettings{2, false}));
 }
 
 TEST(SettingsFormat, ParsesBackToTheSame) {

@@ -26,6 +26,17 @@ std::string_view trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+// A comment starts at a '#' that begins the line or follows a blank, as
+// in a replay script, so a value may carry its own note.
+std::string_view without_comment(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+      return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
 std::string join(std::string_view folder, std::string_view rest) {
   std::string path(folder);
   if (!path.empty() && path.back() != '/') path += '/';
@@ -79,8 +90,8 @@ SettingsParse parse_settings(std::string_view text) {
     const size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    line = trim(line);
-    if (line.empty() || line.front() == '#') continue;
+    line = trim(without_comment(line));
+    if (line.empty()) continue;
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos) return bad("expected NAME = VALUE");
     const std::string_view name = trim(line.substr(0, equals));
