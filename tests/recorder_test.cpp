@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,11 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "hosts/headless/headless_backend.h"
 #include "platform/platform.h"
@@ -716,6 +722,100 @@ TEST(SessionFile, RefusesBeforeAnythingStarts) {
     platform::SessionFile session;
     EXPECT_EQ(session.prepare(line, host), 2);
     EXPECT_EQ(ReadAll(bad), "pointer 1 1\nat 5\nat 4\n");  // left as it was
+  }
+}
+
+// One recording, one writer: a second veltrin is refused whichever way it
+// comes, and the recording stays a script that replays whole.
+TEST(SessionFile, SecondWriterIsRefused) {
+  const std::string dir = std::string(VELTRIN_TEST_OUTPUT_DIR) + "/session-file";
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/locked.vscript";
+  std::filesystem::remove(path);
+  const auto line_for = [&path](platform::SessionFileUse use) {
+    platform::CommandLine line;
+    line.session = use;
+    line.session_file = path;
+    return line;
+  };
+  int steps = 0;
+  DrivenBackend host([&steps](DrivenBackend& b) {
+    b.set_device_up(100 + steps, 100, 0);
+    return ++steps < 20;
+  });
+  platform::SessionFile first;
+  ASSERT_FALSE(first.prepare(line_for(platform::SessionFileUse::kRecord), host).has_value());
+  for (platform::SessionFileUse use :
+       {platform::SessionFileUse::kRecord, platform::SessionFileUse::kResume}) {
+    DrivenBackend other([](DrivenBackend&) { return false; });
+    platform::SessionFile second;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(second.prepare(line_for(use), other), 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "veltrin: another veltrin is recording " + path + "\n");
+  }
+  RunDesktop(first.backend());
+  EXPECT_EQ(first.finish(TheShell.QuitRequested != 0), 0);
+  platform::install(nullptr);
+  EXPECT_EQ(platform::check_script_file(path).error, "");
+  EXPECT_NE(ReadAll(path).find("pointer 118 100"), std::string::npos);
+}
+
+#ifndef _WIN32
+// The system drops the lock of a recorder killed outright: the recording
+// goes on with --resume at once.
+TEST(SessionFile, KilledRecorderLeavesNoLock) {
+  const std::string dir = std::string(VELTRIN_TEST_OUTPUT_DIR) + "/session-file";
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/killed.vscript";
+  std::filesystem::remove(path);
+  platform::CommandLine line;
+  line.session = platform::SessionFileUse::kRecord;
+  line.session_file = path;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DrivenBackend host([](DrivenBackend&) { return false; });
+    platform::SessionFile session;
+    if (session.prepare(line, host).has_value()) _exit(1);
+    raise(SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(std::filesystem::exists(path));
+  line.session = platform::SessionFileUse::kResume;
+  DrivenBackend host([](DrivenBackend&) { return false; });
+  platform::SessionFile session;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(session.prepare(line, host).has_value());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+#endif
+
+// A start that fails (no display, no mouse) leaves no recording behind, so
+// trying again is not refused.
+TEST(SessionFile, FailedStartLeavesNoRecording) {
+  const std::string dir = std::string(VELTRIN_TEST_OUTPUT_DIR) + "/session-file";
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/failed.vscript";
+  for (const bool no_display : {true, false}) {
+    SCOPED_TRACE(no_display ? "no display" : "no mouse");
+    std::filesystem::remove(path);
+    platform::CommandLine line;
+    line.session = platform::SessionFileUse::kRecord;
+    line.session_file = path;
+    platform::HeadlessBackend::Options options;
+    options.no_display = no_display;
+    options.no_mouse = !no_display;
+    platform::HeadlessBackend host(platform::Script{}, options);
+    platform::SessionFile session;
+    ASSERT_FALSE(session.prepare(line, host).has_value());
+    RunDesktop(session.backend());
+    EXPECT_EQ(session.finish(TheShell.QuitRequested != 0), 0);
+    platform::install(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path));
   }
 }
 

@@ -71,8 +71,11 @@ void append_number(std::string& out, uint64_t value) {
 
 }  // namespace
 
-RecordFile::~RecordFile() {
+RecordFile::~RecordFile() { close(); }
+
+void RecordFile::close() {
   if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
 }
 
 bool RecordFile::open(const std::string& path, std::string* error) {

@@ -49,6 +49,7 @@ class RecordFile : public RecordSink {
 
   bool open(const std::string& path, std::string* error);
   bool append(std::string_view text, std::string* error) override;
+  void close();
 
  private:
   std::string path_;
@@ -80,7 +81,10 @@ class Recorder : public Backend {
   Recorder(Backend& host, RecordSink& sink, Options options);
 
   // Backend
-  bool open_display() override { return host_.open_display(); }
+  bool open_display() override {
+    display_opened_ = display_opened_ || host_.open_display();
+    return display_opened_;
+  }
   void close_display() override { host_.close_display(); }
   void wait_retrace() override { host_.wait_retrace(); }
   bool mouse_present() override { return host_.mouse_present(); }
@@ -111,6 +115,9 @@ class Recorder : public Backend {
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
   uint64_t polls() const { return polls_; }
+  // Whether the desktop got its display: a start that failed before it
+  // recorded nothing of a session.
+  bool display_opened() const { return display_opened_; }
   uint64_t lines_written() const { return next_line_ - options_first_line_; }
 
  private:
@@ -165,6 +172,7 @@ class Recorder : public Backend {
   std::string out_;
   bool finished_ = false;
   uint64_t polls_ = 0;
+  bool display_opened_ = false;
   std::string error_;
 };
 

@@ -4,11 +4,19 @@
 #include "hosts/kit/session_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/file.h>
+#endif
 
 namespace platform {
 
@@ -24,12 +32,75 @@ std::string opening(const char* how) {
          utc_now_text();
 }
 
+std::string already_exists(const std::string& path) {
+  return path + " already exists (--resume " + path +
+         " goes on with it; remove it to record anew)";
+}
+
+std::string recorded_elsewhere(const std::string& path) {
+  return "another veltrin is recording " + path;
+}
+
+// The recording lock, held on a handle of its own for the whole run, so no
+// second veltrin appends to a file being recorded. The system drops it when
+// the process ends however it ends, so a killed recorder leaves none.
+class RecordingLock {
+ public:
+  enum class Outcome : uint8_t { kTaken, kHeldElsewhere, kFailed };
+
+  RecordingLock() = default;
+  ~RecordingLock() { release(); }
+  RecordingLock(const RecordingLock&) = delete;
+  RecordingLock& operator=(const RecordingLock&) = delete;
+
+  Outcome take(const std::string& path, std::string* error) {
+    release();
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) {
+      *error = "cannot read " + path + ": " + std::strerror(errno);
+      return Outcome::kFailed;
+    }
+    int reason = 0;
+#ifdef _WIN32
+    // Windows' locks keep every other handle out of the bytes they cover,
+    // readers too: the lock covers one byte far beyond any recording.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_)));
+    OVERLAPPED place{};
+    place.OffsetHigh = 0x40000000;
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+                   0, 1, 0, &place) == 0) {
+      const DWORD code = GetLastError();
+      reason = code == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EIO;
+    }
+#else
+    // flock, not fcntl: an fcntl lock would go with the first close of any
+    // handle of the file in this process, such as the script reader's.
+    if (flock(fileno(file_), LOCK_EX | LOCK_NB) != 0) reason = errno;
+#endif
+    if (reason == 0) return Outcome::kTaken;
+    release();
+    if (reason == EWOULDBLOCK || reason == EAGAIN) return Outcome::kHeldElsewhere;
+    *error = "cannot lock " + path + ": " + std::strerror(reason);
+    return Outcome::kFailed;
+  }
+
+  // The system drops the lock with the last handle.
+  void release() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
 }  // namespace
 
 struct SessionFile::State {
   Backend* host = nullptr;
   SessionFileUse use = SessionFileUse::kNone;
   std::string path;
+  RecordingLock lock;
   RecordFile file;
   std::optional<Recorder> recorder;
   std::unique_ptr<ScriptReader> reader;
@@ -53,13 +124,34 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
     // A recording is never written over: it may be a day's work.
     std::error_code code;
     if (std::filesystem::exists(s.path, code)) {
-      say(s.path + " already exists (--resume " + s.path +
-          " goes on with it; remove it to record anew)");
+      RecordingLock probe;
+      if (probe.take(s.path, &error) == RecordingLock::Outcome::kHeldElsewhere) {
+        say(recorded_elsewhere(s.path));
+      } else {
+        say(already_exists(s.path));
+      }
       return kExitSessionBadFile;
     }
     if (!s.file.open(s.path, &error)) {
       say(error);
       return kExitSessionWriteFailed;
+    }
+    // Another veltrin may have made the file since the look above.
+    const RecordingLock::Outcome locked = s.lock.take(s.path, &error);
+    const auto size = std::filesystem::file_size(s.path, code);
+    if (locked != RecordingLock::Outcome::kTaken || code || size != 0) {
+      s.file.close();
+      if (locked == RecordingLock::Outcome::kHeldElsewhere) {
+        say(recorded_elsewhere(s.path));
+        return kExitSessionBadFile;
+      }
+      if (locked == RecordingLock::Outcome::kFailed) {
+        if (!code && size == 0) std::filesystem::remove(s.path, code);
+        say(error);
+        return kExitSessionWriteFailed;
+      }
+      say(already_exists(s.path));
+      return kExitSessionBadFile;
     }
     Recorder::Options options;
     options.header = {
@@ -78,6 +170,18 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
     ResumePoint point;
     ScriptCheck check;
     if (s.use == SessionFileUse::kResume) {
+      // Locked before it is read: a file still being recorded is not
+      // resumed, or both would append to it.
+      switch (s.lock.take(s.path, &error)) {
+        case RecordingLock::Outcome::kTaken:
+          break;
+        case RecordingLock::Outcome::kHeldElsewhere:
+          say(recorded_elsewhere(s.path));
+          return kExitSessionBadFile;
+        case RecordingLock::Outcome::kFailed:
+          say(error);
+          return kExitSessionBadFile;
+      }
       // A line a killed recorder left unfinished, or the Exit press and
       // what followed it, is not part of what is resumed.
       if (!find_resume_point(s.path, &point, &error)) {
@@ -171,6 +275,16 @@ int SessionFile::finish(bool program_ended) {
   if (s.player && !s.player->error().empty()) {
     std::fprintf(stderr, "%s\n", s.player->error().c_str());
     return kExitSessionStalled;
+  }
+  if (s.recorder && s.use == SessionFileUse::kRecord &&
+      !s.recorder->display_opened()) {
+    // A start that failed recorded nothing: the file it made goes, so the
+    // next try is not refused.
+    s.file.close();
+    s.lock.release();
+    std::error_code code;
+    std::filesystem::remove(s.path, code);
+    return kExitNormal;
   }
   if (s.recorder) {
     s.recorder->finish(program_ended);
