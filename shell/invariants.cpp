@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "shell/desktop.h"
+#include "tasks/iconbar.h"
 #include "tasks/task.h"
 #include "wm/draw.h"
 #include "wm/repaint.h"
@@ -312,10 +313,10 @@ void CheckShell(Report& report, const InvariantOptions& options) {
   }
 }
 
-// The rows compared: above the icon bar (a window's erase paints the bar's
-// top edge in the desktop colour, which a repaint does not) and below the
-// status line, which is painted over whatever lies under it.
-constexpr int kFirstComparedY = ICON_BAR_HEIGHT + 1;
+// The rows compared: from the icon bar's top row, which windows may stand
+// on, to below the status line, which is painted over whatever lies under
+// it.
+constexpr int kFirstComparedY = ICON_BAR_HEIGHT;
 constexpr int kLastComparedY = 469;
 constexpr int16_t kDesktopColour = 1;
 
@@ -446,9 +447,10 @@ bool DrawReference(platform::Raster& gfx) {
   bool held = false;
   bool backend_held = false;
   BeginDrawing(gfx, &held, &backend_held);
-  // The desktop colour over the rows compared, as the desktop is painted.
-  DrawBar(0, kFirstComparedY, SCREEN_WIDTH, kLastComparedY - kFirstComparedY,
+  // The rows compared as the desktop and the icon bar paint them.
+  DrawBar(0, kFirstComparedY + 1, SCREEN_WIDTH, kLastComparedY - kFirstComparedY - 1,
           kDesktopColour);
+  DrawIconBarTopRow(0, SCREEN_WIDTH);
   const WindowStack& stack = TheScreenCheck.drawn_state.stack;
   for (int i = WINDOW_SLOTS - 1; i >= 0; --i) {
     if (stack.stack[i].window != nullptr) WindowDraw(stack.stack[i].window);

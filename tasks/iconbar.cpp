@@ -10,6 +10,7 @@ namespace {
 
 constexpr int16_t kCellWidth = 40;
 constexpr int16_t kIconBottom = 8;
+constexpr int16_t kEdgeColour = 0;
 
 }  // namespace
 
@@ -21,7 +22,7 @@ void RedrawDesktop() {
 
 void DrawIconBar() {
   ScreenWaitRetrace();
-  DrawBar(0, 0, SCREEN_WIDTH, ICON_BAR_HEIGHT, 0);
+  DrawBar(0, 0, SCREEN_WIDTH, ICON_BAR_HEIGHT, kEdgeColour);
   DrawBar(1, 1, 637, 48, 3);
 
   int16_t x = 600;
@@ -38,6 +39,10 @@ void DrawIconBar() {
     DrawImage(x, kIconBottom, 1, 1, icon);
     x = static_cast<int16_t>(x + kCellWidth);
   }
+}
+
+void DrawIconBarTopRow(int16_t x, int16_t w) {
+  DrawBar(x, ICON_BAR_HEIGHT, w, 0, kEdgeColour);
 }
 
 EvHandler IconBarHit(int16_t x) {

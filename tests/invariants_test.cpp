@@ -254,6 +254,14 @@ TEST(ScreenCheck, EveryChangeAfterAPassingCheckIsSeen) {
        },
        "screen at (600, 109) shows colour 4 where a whole repaint of the "
        "stack gives 1 (100 pixels differ)"},
+      {"the icon bar's top row in the desktop colour",
+       [] { DrawBar(300, ICON_BAR_HEIGHT, 9, 0, 1); },
+       "screen at (300, 50) shows colour 1 where a whole repaint of the "
+       "stack gives 0 (10 pixels differ)"},
+      {"the row above it",
+       [] { DrawBar(300, ICON_BAR_HEIGHT + 1, 9, 0, 0); },
+       "screen at (300, 51) shows colour 0 where a whole repaint of the "
+       "stack gives 1 (10 pixels differ)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

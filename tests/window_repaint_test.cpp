@@ -67,6 +67,16 @@ pointer 432 58 left
 pointer 639 58 left
 pointer 639 58
 )"},
+    // The Notepad dragged down onto the icon bar's top row, then closed:
+    // its erase leaves that row to the bar.
+    {"NotepadOnTheBarClosed", R"(pointer 320 292 left
+pointer 320 25 left
+pointer 320 25
+run 4
+pointer 222 165 left
+pointer 222 165
+run 4
+)"},
     // A click on the Calculator's display where it shows between the Diary
     // and the Notepad gives it the keyboard and draws it in place.
     {"CalculatorFocusedBetweenTwo", R"(pointer 320 310 left

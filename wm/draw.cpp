@@ -6,6 +6,7 @@
 #include "screen/image.h"
 #include "screen/input.h"
 #include "screen/screen.h"
+#include "tasks/iconbar.h"
 #include "tasks/task.h"
 #include "wm/stack.h"
 #include "wm/window_cache.h"
@@ -147,6 +148,9 @@ void WindowDraw(Window* window) {
 void WindowErase(Window* window) {
   PointerHide();
   DrawBar(window->x, window->y, window->w, window->h, kDesktopColour);
+  // The bar's top row, which a window may stand on, stays the bar's: a
+  // whole repaint draws it so.
+  if (window->y <= ICON_BAR_HEIGHT) DrawIconBarTopRow(window->x, window->w);
   PointerShow();
 }
 
