@@ -64,10 +64,20 @@ class ReplayTool : public ::testing::Test {
     return path.string();
   }
 
-  ToolRun Run(const std::vector<std::string>& args) {
+  // With file_limit_kib, every file the run writes stops growing at that
+  // size and a write past it fails (as on a full disk; the signal that
+  // would end the program instead is ignored).
+  ToolRun Run(const std::vector<std::string>& args, int file_limit_kib = 0) {
     const std::string out = (dir_ / "stdout").string();
     const std::string err = (dir_ / "stderr").string();
-    std::vector<std::string> words = {VELTRIN_REPLAY_BINARY};
+    std::vector<std::string> words;
+    if (file_limit_kib > 0) {
+      words = {"/bin/bash", "-c",
+               "trap '' XFSZ; ulimit -f " + std::to_string(file_limit_kib) +
+                   " && exec \"$@\"",
+               "bash"};
+    }
+    words.push_back(VELTRIN_REPLAY_BINARY);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -361,6 +371,47 @@ TEST_F(ReplayTool, GifBesideTheShots) {
                          ": No such file or directory\n");
   EXPECT_TRUE(fs::exists(out / "console.txt"));
   EXPECT_FALSE(fs::exists(dir_ / "no"));
+}
+
+TEST_F(ReplayTool, AGifCutShortByAFullDiskFailsTheRunAndLeavesNoFile) {
+#ifndef VELTRIN_HAVE_GIF
+  GTEST_SKIP() << "this build has no GIF writer";
+#endif
+  // Sixty frames: far more than the 4 KiB the files may take.
+  std::string text = "at 0\n";
+  for (int i = 0; i < 60; ++i) {
+    text += "pointer " + std::to_string(100 + 7 * i) + " " +
+            std::to_string(100 + 5 * i) + "\nrun 2\nat " +
+            std::to_string(100 * (i + 1)) + "\n";
+  }
+  const std::string s = Script(text + "run 1\n");
+  const fs::path out = dir_ / "out";
+  const fs::path gif = dir_ / "g.gif";
+  const ToolRun run = Run({"--gif", gif.string(), s, out.string()}, 4);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "cannot write " + gif.string() + ": Write failed (disk full?)\n");
+  EXPECT_TRUE(fs::exists(out / "console.txt"));
+  // Neither the GIF nor its temporary file is left.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"out", "s.txt", "stderr", "stdout"}));
+}
+
+TEST_F(ReplayTool, AShotOnAFullDiskSaysSo) {
+  // The shot's name leads to a device on which every write finds no space.
+  const std::string s = Script("run 3\nshot a\n");
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out);
+  fs::create_symlink("/dev/full", out / "a.png");
+  const ToolRun run = Run({s, out.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "cannot write " + (out / "a.png").string() +
+                         ": No space left on device\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(out / "a.png")));
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
 TEST_F(ReplayTool, UsageErrorsExit2) {
