@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -705,6 +706,163 @@ TEST(SessionFile, ResumeCutsWhatIsNotResumedAndAppends) {
     EXPECT_NE(after.find("--resume, went on", kept.size()), std::string::npos);
     EXPECT_NE(after.find("pointer 100 100", kept.size()), std::string::npos);
   }
+}
+
+// The text of line `number` (from 1) of `text`.
+std::string LineOf(const std::string& text, int number) {
+  size_t start = 0;
+  for (int n = 1; n < number && start != std::string::npos; ++n) {
+    start = text.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (start == std::string::npos || start >= text.size()) return "";
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+// A day's session ended by the Exit icon, then resumed and ended so again,
+// twice: each Exit mark names the line of its own press, and each resume
+// goes on live from before it.
+TEST(SessionFile, EachResumeMarksItsExitPressAndGoesOnLive) {
+  const std::string dir = std::string(VELTRIN_TEST_OUTPUT_DIR) + "/session-file";
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/days.vlt";
+  std::filesystem::remove(path);
+  for (int day = 0; day < 3; ++day) {
+    SCOPED_TRACE("day " + std::to_string(day));
+    platform::CommandLine line;
+    line.session = day == 0 ? platform::SessionFileUse::kRecord
+                            : platform::SessionFileUse::kResume;
+    line.session_file = path;
+    int steps = 0;
+    DrivenBackend host([&steps, day](DrivenBackend& b) {
+      ++steps;
+      if (steps == 3) b.set_device_up(100 + 10 * day, 100, 0);
+      if (steps == 6) b.set_device_up(620, 25, platform::kDeviceButtonLeft);
+      return steps < 100;
+    });
+    platform::SessionFile session;
+    ASSERT_FALSE(session.prepare(line, host).has_value());
+    RunDesktop(session.backend());
+    const bool quit = TheShell.QuitRequested != 0;
+    EXPECT_EQ(session.finish(quit), 0);
+    platform::install(nullptr);
+    EXPECT_TRUE(quit);
+    // Live: the host was polled up to the press (a resume that replayed an
+    // old press would end before asking it anything).
+    EXPECT_GE(steps, 6);
+
+    const std::string text = ReadAll(path);
+    size_t marks = 0;
+    for (size_t at = text.find(platform::Recorder::kExitMark); at != std::string::npos;
+         at = text.find(platform::Recorder::kExitMark, at + 1)) {
+      ++marks;
+      const int number = std::stoi(text.substr(at + platform::Recorder::kExitMark.size()));
+      EXPECT_EQ(LineOf(text, number), "pointer 620 25 left") << "mark at line " << number;
+    }
+    EXPECT_EQ(marks, 1u) << text;  // each resume cuts the press it goes on from
+    size_t resumes = 0;
+    for (size_t at = text.find("--resume, went on"); at != std::string::npos;
+         at = text.find("--resume, went on", at + 1)) {
+      ++resumes;
+    }
+    EXPECT_EQ(resumes, static_cast<size_t>(day));
+  }
+}
+
+// A clock that moves only when the player sleeps (or by a fixed step a
+// reading), so every wait the pace asks for is counted.
+struct FakeClock {
+  int64_t now = 0;
+  int64_t step = 0;
+  int64_t slept = 0;
+  void use(platform::SessionFile& session) {
+    session.use_clock([this] { return now += step; },
+                      [this](int64_t ms) {
+                        now += ms;
+                        slept += ms;
+                      });
+  }
+};
+
+// --play at the recorded speed: a script with times waits until its last
+// `at`, however early that is; one without plays a line every 20 ms.
+TEST(SessionFile, PlayWaitsAsTheScriptsTimesSay) {
+  const std::string dir = std::string(VELTRIN_TEST_OUTPUT_DIR) + "/session-file";
+  std::filesystem::create_directories(dir);
+  std::string moves;
+  for (int i = 0; i < 10; ++i) moves += "pointer " + std::to_string(100 + i) + " 100\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    int64_t least, most;  // milliseconds slept in all
+  };
+  const int64_t untimed = 10 * platform::SessionPlayer::kUntimedLineMs;
+  const Case cases[] = {
+      {"without at lines", moves, untimed - 20, untimed + 20},
+      {"last at 1 ms", "at 1\n" + moves, 1, 1},
+      {"last at 300 ms", "at 300\n" + moves, 300, 300},
+      {"at 0, then at 1 ms", "at 0\n" + moves + "at 1\nrun 1\n", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/play.vlt";
+    WriteAll(path, c.script);
+    platform::CommandLine line;
+    line.session = platform::SessionFileUse::kPlay;
+    line.session_file = path;
+    DrivenBackend host([](DrivenBackend&) { return true; });
+    platform::SessionFile session;
+    FakeClock clock;
+    clock.use(session);
+    ASSERT_FALSE(session.prepare(line, host).has_value());
+    RunDesktop(session.backend());
+    session.finish(TheShell.QuitRequested != 0);
+    platform::install(nullptr);
+    EXPECT_GE(clock.slept, c.least);
+    EXPECT_LE(clock.slept, c.most);
+  }
+}
+
+// A long resume shows where it is on one line: the line, the file's total
+// and the share done.
+TEST(SessionFile, ResumeProgressShowsTheLineOfTheTotal) {
+  const std::string dir = std::string(VELTRIN_TEST_OUTPUT_DIR) + "/session-file";
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/long.vlt";
+  std::string text = "# rec\n";
+  for (int i = 0; i < 300; ++i) {
+    text += "pointer " + std::to_string(100 + i) + " 100\nrun 50\n";
+  }
+  WriteAll(path, text);
+  const int64_t total = 601;
+  platform::CommandLine line;
+  line.session = platform::SessionFileUse::kResume;
+  line.session_file = path;
+  DrivenBackend host([](DrivenBackend&) { return false; });
+  platform::SessionFile session;
+  FakeClock clock;
+  clock.step = 20;  // a second passes in 50 readings
+  clock.use(session);
+  ASSERT_FALSE(session.prepare(line, host).has_value());
+  ::testing::internal::CaptureStderr();
+  RunDesktop(session.backend());
+  session.finish(TheShell.QuitRequested != 0);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  platform::install(nullptr);
+
+  const std::regex progress("\rveltrin: resuming " + std::regex_replace(path, std::regex("[.]"), "[.]") +
+                            ": line (\\d+) of (\\d+) \\((\\d+)%\\) ");
+  int64_t shown = 0, last = 0;
+  for (std::sregex_iterator it(said.begin(), said.end(), progress), end; it != end; ++it) {
+    const int64_t at = std::stoll((*it)[1]);
+    EXPECT_GT(at, last);
+    EXPECT_EQ(std::stoll((*it)[2]), total);
+    EXPECT_EQ(std::stoll((*it)[3]), at * 100 / total);
+    last = at;
+    ++shown;
+  }
+  EXPECT_GE(shown, 2) << said;
+  EXPECT_EQ(said.substr(said.empty() ? 0 : said.size() - 1), "\n") << said;
 }
 
 TEST(SessionFile, RefusesBeforeAnythingStarts) {

@@ -107,10 +107,18 @@ struct SessionFile::State {
   std::unique_ptr<ScriptStepper> lines;
   std::optional<SessionPlayer> player;
   bool progress_open = false;
+  std::function<int64_t()> now_ms;
+  std::function<void(int64_t)> sleep_ms;
 };
 
 SessionFile::SessionFile() : s_(std::make_unique<State>()) {}
 SessionFile::~SessionFile() = default;
+
+void SessionFile::use_clock(std::function<int64_t()> now_ms,
+                            std::function<void(int64_t)> sleep_ms) {
+  s_->now_ms = std::move(now_ms);
+  s_->sleep_ms = std::move(sleep_ms);
+}
 
 std::optional<int> SessionFile::prepare(const CommandLine& line,
                                         Backend& host) {
@@ -214,6 +222,8 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
 
     SessionPlayer::Options options;
     options.timed = timed;
+    options.now_ms = s.now_ms;
+    options.sleep_ms = s.sleep_ms;
     if (s.use == SessionFileUse::kPlay) {
       options.mode = SessionPlayer::Mode::kPlay;
     } else {

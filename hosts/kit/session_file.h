@@ -9,6 +9,8 @@
 //   return session.finish(TheShell.QuitRequested != 0);
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +38,11 @@ class SessionFile {
   // that cannot be read, is malformed or cannot be written), says why on
   // stderr and returns the exit status; nothing has been changed then.
   std::optional<int> prepare(const CommandLine& line, Backend& host);
+  // Before prepare(): the clock and the sleep a played or resumed script
+  // keeps its pace and its progress line by (the process's own by
+  // default), so a test can see every wait the pace asks for.
+  void use_clock(std::function<int64_t()> now_ms,
+                 std::function<void(int64_t)> sleep_ms);
   // What the desktop runs on: the host itself, or the recorder or player.
   Backend& backend();
   // After the desktop has returned; program_ended: it ended by itself (the
