@@ -16,6 +16,7 @@
 #include "platform/raster.h"
 #include "hosts/kit/screenshot.h"
 #include "hosts/kit/view.h"
+#include "tests/support/permissions.h"
 
 namespace {
 
@@ -205,16 +206,19 @@ TEST(ScreenshotSave, UnwritableOrMissingFolderSaysWhyAndLeavesNothing) {
   EXPECT_FALSE(platform::save_screenshot(missing, {2026, 1, 1}, {0, 0, 0, 0}, shot, &path, &error));
   EXPECT_EQ(error, "cannot write " + missing + "/veltrin-20260101-000000.png: No such file or directory");
   EXPECT_EQ(path, "unset");
-  // A file where the folder should be stops everyone, root included.
+  // A file where the folder should be stops everyone.
   std::ofstream(dir / "plain") << "x";
   const std::string under_file = (dir / "plain" / "sub").string();
   EXPECT_FALSE(platform::save_screenshot(under_file, {2026, 1, 1}, {0, 0, 0, 0}, shot, &path, &error));
   EXPECT_EQ(error, "cannot write " + under_file + "/veltrin-20260101-000000.png: Not a directory");
-  if (geteuid() == 0) GTEST_SKIP() << "root writes every folder";
   const fs::path locked = dir / "locked";
   fs::create_directories(locked);
   chmod(locked.c_str(), 0555);
-  EXPECT_FALSE(platform::save_screenshot(locked.string(), {2026, 1, 1}, {0, 0, 0, 0}, shot, &path, &error));
+  {
+    const PermissionsAsAnyUser as_anyone;
+    ASSERT_TRUE(as_anyone.ok());
+    EXPECT_FALSE(platform::save_screenshot(locked.string(), {2026, 1, 1}, {0, 0, 0, 0}, shot, &path, &error));
+  }
   EXPECT_EQ(error, "cannot write " + locked.string() + "/veltrin-20260101-000000.png: Permission denied");
   chmod(locked.c_str(), 0755);
   EXPECT_TRUE(fs::is_empty(locked));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "hosts/kit/settings.h"
+#include "tests/support/permissions.h"
 
 namespace {
 
@@ -95,10 +96,11 @@ TEST(SettingsLoad, EachKindOfFile) {
 
 #ifndef _WIN32  // POSIX permissions
 TEST(SettingsLoad, UnreadableFileGivesDefaultsAndSaysSo) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const fs::path path = Scratch() / "settings";
   Write(path, "scale = 2\n");
   chmod(path.c_str(), 0);
+  const PermissionsAsAnyUser as_anyone;
+  ASSERT_TRUE(as_anyone.ok());
   std::string message;
   EXPECT_EQ(platform::load_settings(path.string(), &message), WindowSettings{});
   EXPECT_EQ(message, "cannot read " + path.string() +
@@ -144,14 +146,17 @@ TEST(SettingsSave, AFileWhereTheFolderShouldBeFails) {
 
 #ifndef _WIN32  // POSIX permissions
 TEST(SettingsSave, UnwritableFolderFailsAndLeavesTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes every folder";
   const fs::path dir = Scratch() / "veltrin";
   fs::create_directories(dir);
   const fs::path path = dir / "settings";
   Write(path, "scale = 3\n");
   chmod(dir.c_str(), 0555);
   std::string message;
-  EXPECT_FALSE(platform::save_settings(path.string(), {1, true}, &message));
+  {
+    const PermissionsAsAnyUser as_anyone;
+    ASSERT_TRUE(as_anyone.ok());
+    EXPECT_FALSE(platform::save_settings(path.string(), {1, true}, &message));
+  }
   EXPECT_EQ(message.rfind("cannot write " + path.string() + ": Permission denied", 0), 0u)
       << message;
   chmod(dir.c_str(), 0755);

@@ -19,7 +19,7 @@ ensure_packages() {
 
 # What building the desktop, its tools, tests and benchmarks needs.
 VELTRIN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev
-  libgif-dev libgtest-dev libgmock-dev libbenchmark-dev)
+  libgif-dev libgtest-dev libgmock-dev libbenchmark-dev libcap-dev)
 
 # What building the site for the browser, serving it and testing it in
 # headless Chromium need. npm separately: a nodejs that brings its own npm

@@ -12,9 +12,23 @@ ensure_packages "${VELTRIN_BUILD_PACKAGES[@]}" \
   "${VELTRIN_PACKAGE_PACKAGES[@]}" "${VELTRIN_PACKAGE_CHECK_PACKAGES[@]}"
 jobs=$(nproc)
 
+# Runs a build's tests; one that skips fails the run as a failing one does,
+# since a test that skips here runs nowhere.
+run_ctest() {
+  local log
+  log=$(mktemp)
+  (cd "$1" && ctest --output-on-failure -j "$jobs") | tee "$log"
+  if grep -q '(Skipped)' "$log"; then
+    echo "Some tests skipped (listed above): every test must run here." >&2
+    rm -f "$log"
+    return 1
+  fi
+  rm -f "$log"
+}
+
 cmake -S . -B build -G Ninja -DVELTRIN_WERROR=ON
 cmake --build build
-(cd build && ctest --output-on-failure -j "$jobs")
+run_ctest build
 
 # The browser host: the site built with Emscripten, tested in headless
 # Chromium against the replay tool just built.
@@ -30,7 +44,7 @@ bash tools/fuzz.sh
 cmake -S . -B build-sanitize -G Ninja -DVELTRIN_WERROR=ON -DVELTRIN_SANITIZE=ON \
   -DVELTRIN_BUILD_BENCH=OFF
 cmake --build build-sanitize
-(cd build-sanitize && ctest --output-on-failure -j "$jobs")
+run_ctest build-sanitize
 
 # The Windows program cross-built with MinGW-w64, its tests under wine.
 bash tools/windows.sh
