@@ -9,13 +9,27 @@
 #include <string_view>
 #include <utility>
 
-#include "hosts/sdl/sdl_trace.h"
+#include "hosts/kit/console_line.h"
 #include "hosts/kit/window_size.h"
+#include "hosts/sdl/sdl_trace.h"
 
 namespace platform {
 namespace {
 
 constexpr int64_t kDefaultRefreshHz = 60;
+
+// How an idle poll waits, chosen when building: 0, the program's own, rests
+// until the next input or the next second; the benchmarks (bench/) build
+// the other two to compare with: 1 never blocks, 2 waits up to 1 ms for
+// input whenever no key is waiting.
+#ifndef VELTRIN_SDL_POLL
+#define VELTRIN_SDL_POLL 0
+#endif
+static_assert(VELTRIN_SDL_POLL >= 0 && VELTRIN_SDL_POLL <= 2);
+constexpr WindowedHost::IdleWait kIdleWait =
+    VELTRIN_SDL_POLL == 1   ? WindowedHost::IdleWait::kNeverBlock
+    : VELTRIN_SDL_POLL == 2 ? WindowedHost::IdleWait::kWait1Ms
+                            : WindowedHost::IdleWait::kRest;
 
 // Drivers that show nothing. SDL falls back to one of them when no window
 // system answers, so one is accepted only when the user asked for it.
@@ -46,8 +60,7 @@ bool named_by_user(const char* driver) {
 }
 
 void report_no_display(const char* reason) {
-  std::fprintf(stderr, "SDL: %s\n", reason);
-  std::fflush(stderr);
+  tell_user(std::string("SDL: ") + reason);
 }
 
 // The signal watcher's wake-up for a poll resting in SDL's wait.
@@ -60,7 +73,7 @@ void wake_sdl(void* /*context*/) {
 }  // namespace
 
 SdlBackend::SdlBackend(const DisplayRequest& request, KeptSettings kept)
-    : request_(request), kept_(std::move(kept)) {}
+    : WindowedHost(std::move(kept), kIdleWait), request_(request) {}
 
 SdlBackend::~SdlBackend() {
   close_display();
@@ -114,7 +127,7 @@ bool SdlBackend::open_display() {
   }
   int largest = whole_scale(usable.w, usable.h);
   int scale = request_.scale > 0 ? request_.scale : largest;
-  if (kept_.scale_from_file) scale = std::min(scale, largest);
+  if (kept_settings().scale_from_file) scale = std::min(scale, largest);
   // The window system's own shared-memory surface: only changed rows are
   // sent, where a GL-backed surface would redraw the whole window.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -124,11 +137,11 @@ bool SdlBackend::open_display() {
                              SDL_WINDOW_RESIZABLE |
                                  (request_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   usable_ = usable;
-  windowed_scale_ = scale;
+  set_windowed_scale(scale);
   largest_scale_ = largest;
   // A scale the user did not give on the command line gives way to the
   // window manager's frame.
-  scale_gives_way_ = request_.scale == 0 || kept_.scale_from_file;
+  scale_gives_way_ = request_.scale == 0 || kept_settings().scale_from_file;
   frame_fitted_ = request_.fullscreen;
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, kScreenColumns, kScreenRows);
@@ -149,12 +162,10 @@ bool SdlBackend::open_display() {
       mode.refresh_rate > 0) {
     hz = mode.refresh_rate;
   }
-  frame_period_ns_ = kNsPerSecond / hz;
+  set_frame_period(kNsPerSecond / hz);
   measure_window();
   presentation_.invalidate();
-  due_ns_ = 0;
-  idle_polls_ = 0;
-  next_pump_ns_ = 0;
+  window_opened();
   return true;
 }
 
@@ -169,11 +180,11 @@ void SdlBackend::close_display() {
 }
 
 void SdlBackend::measure_window() {
-  SDL_GetWindowSize(window_, &window_w_, &window_h_);
+  int w = kScreenColumns, h = kScreenRows;
+  SDL_GetWindowSize(window_, &w, &h);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  output_w_ = surface != nullptr ? surface->w : window_w_;
-  output_h_ = surface != nullptr ? surface->h : window_h_;
-  fit_ = fit_picture(output_w_, output_h_);
+  set_window_measure(w, h, surface != nullptr ? surface->w : w,
+                     surface != nullptr ? surface->h : h);
   show_title();
 }
 
@@ -193,9 +204,9 @@ void SdlBackend::fit_to_display() {
     show_title();  // the largest scale may be smaller now
   }
   if (fullscreen()) return;
-  if (scale_gives_way_ && windowed_scale_ > largest_scale_) {
-    windowed_scale_ = largest_scale_;
-    SDL_SetWindowSize(window_, kScreenColumns * windowed_scale_, kScreenRows * windowed_scale_);
+  if (scale_gives_way_ && windowed_scale() > largest_scale_) {
+    set_windowed_scale(largest_scale_);
+    SDL_SetWindowSize(window_, kScreenColumns * largest_scale_, kScreenRows * largest_scale_);
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
   // Too small a display for the window and its frame: full screen, so the
@@ -205,9 +216,7 @@ void SdlBackend::fit_to_display() {
     SDL_Rect display{0, 0, usable_.w, usable_.h};
     SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    const std::string line = too_small_message(display.w, display.h) + "\n";
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    tell_user(too_small_message(display.w, display.h));
   }
 }
 
@@ -232,7 +241,5 @@ CalendarDate SdlBackend::date() { return PosixHost::date(); }
 void SdlBackend::console_write(std::string_view text) {
   PosixHost::console_write(text);
 }
-
-bool SdlBackend::end_requested() { return closed_ || host_.signalled(); }
 
 }  // namespace platform

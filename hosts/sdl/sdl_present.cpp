@@ -25,23 +25,6 @@ void convert_row(const uint32_t* in, int count, uint8_t* out, void* context) {
 
 }  // namespace
 
-void SdlBackend::wait_retrace() {
-  if (window_ == nullptr) return;
-  // Frames are shown at the polls; the next one is due at due_ns_. When it
-  // is already due, the retrace is now: what is drawn next shows at once.
-  int64_t now = PosixHost::monotonic_ns();
-  if (now < due_ns_) PosixHost::sleep_until(due_ns_);
-}
-
-PointerLook SdlBackend::current_pointer() const {
-  return pointer_look(pointer_given_ ? given_pointer_ : mouse_, mouse_level());
-}
-
-void SdlBackend::draw_pointer_at(const MouseReading* reading) {
-  pointer_given_ = reading != nullptr;
-  if (reading != nullptr) given_pointer_ = *reading;
-}
-
 bool SdlBackend::picture_changed() const {
   return presentation_.changed(gfx(), current_pointer());
 }
@@ -49,7 +32,7 @@ bool SdlBackend::picture_changed() const {
 void SdlBackend::present() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  if (surface->w != output_w_ || surface->h != output_h_) {
+  if (surface->w != output_width() || surface->h != output_height()) {
     measure_window();
     presentation_.invalidate();
   }
@@ -71,7 +54,7 @@ void SdlBackend::present() {
   OutputRect rects[PresentedRows::kMaxBands];
   ConvertTo to{surface->format->format};
   const int rect_count =
-      output_.write(presentation_.pixels(), rows, fit_, out, rects,
+      output_.write(presentation_.pixels(), rows, fit(), out, rects,
                     same_layout ? nullptr : convert_row, &to);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
@@ -85,9 +68,8 @@ void SdlBackend::present() {
     SDL_UpdateWindowSurfaceRects(window_, sdl_rects, rect_count);
   }
 
-  due_ns_ = PosixHost::monotonic_ns() + frame_period_ns_;
-  ++presents_;
-  trace::presented(screen.generation(), frame_period_ns_);
+  frame_shown();
+  trace::presented(screen.generation(), frame_period_ns());
 }
 
 }  // namespace platform

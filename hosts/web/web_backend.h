@@ -17,14 +17,12 @@
 #include "hosts/kit/presentation.h"
 #include "platform/raster.h"
 #include "hosts/kit/view.h"
+#include "hosts/kit/windowed_host.h"  // kRestPolls: it rests as the window does
 
 namespace platform {
 
 class WebBackend : public Backend {
  public:
-  // Input polls without input after which a poll rests until the next
-  // input or the next second of the clock (as the window does).
-  static constexpr uint64_t kRestPolls = 1000;
   // A busy program still gives the browser control this often.
   static constexpr double kSliceMs = 8.0;
 

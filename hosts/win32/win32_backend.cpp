@@ -1,9 +1,8 @@
-// The Win32 backend. The window's messages are taken at each input poll;
-// the picture is presented at a poll when something changed and a frame
-// has passed: the changed rows of colour indices go into the DIB section
-// (the one copy), and GDI scales just those rows into the window. An
-// untouched desktop rests in MsgWaitForMultipleObjects until the next
-// message or the next second.
+// The Win32 backend. The window's messages are taken at the windowed
+// host's input polls; a presentation puts the changed rows of colour
+// indices into the DIB section (the one copy), and GDI scales just those
+// rows into the window. An untouched desktop rests in
+// MsgWaitForMultipleObjects.
 #include "hosts/win32/win32_backend.h"
 
 #include <mmsystem.h>
@@ -17,10 +16,10 @@
 #include <string>
 #include <utility>
 
+#include "hosts/kit/console_line.h"
+#include "hosts/kit/window_size.h"
 #include "hosts/win32/win32_keys.h"
 #include "platform/platform.h"
-#include "hosts/kit/screenshot.h"
-#include "hosts/kit/window_size.h"
 
 namespace platform {
 namespace {
@@ -31,21 +30,6 @@ constexpr int kDefaultRefreshHz = 60;
 
 // The screen's 16 colours and the pointer's two behind them.
 constexpr int kDibColours = kPaletteSize + 2;
-
-int64_t ticks_now() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return now.QuadPart;
-}
-
-int64_t ticks_per_second() {
-  static const int64_t frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f.QuadPart;
-  }();
-  return frequency;
-}
 
 // Ctrl+C, Ctrl+Break and the console window closing arrive on a thread of
 // their own: it sets the flag and wakes a poll resting in its wait.
@@ -67,16 +51,11 @@ BOOL WINAPI on_console_event(DWORD event) {
   return TRUE;
 }
 
-void tell_user(const std::string& line) {
-  if (line.empty()) return;
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-}
-
 void report_no_display(const char* what) {
-  std::fprintf(stderr, "Windows: %s (error %lu)\n", what,
-               static_cast<unsigned long>(GetLastError()));
-  std::fflush(stderr);
+  char line[160];
+  std::snprintf(line, sizeof line, "Windows: %s (error %lu)", what,
+                static_cast<unsigned long>(GetLastError()));
+  tell_user(line);
 }
 
 KeyModifiers modifiers_now() {
@@ -94,12 +73,11 @@ KeyModifiers modifiers_now() {
 }  // namespace
 
 Win32Backend::Win32Backend(const DisplayRequest& request, KeptSettings kept)
-    : request_(request), kept_(std::move(kept)) {
+    : WindowedHost(std::move(kept)), request_(request) {
   g_interrupted.store(false);
   g_finished.store(false);
   if (g_wake == nullptr) g_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   SetConsoleCtrlHandler(on_console_event, TRUE);
-  mouse_ = kMouseAtReset;
 }
 
 Win32Backend::~Win32Backend() {
@@ -139,13 +117,13 @@ bool Win32Backend::open_display() {
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     // A scale from the settings file gives way to a smaller work area; one
     // from the command line is the user's word.
-    if (scale == 1 || (request_.scale > 0 && !kept_.scale_from_file) ||
+    if (scale == 1 || (request_.scale > 0 && !kept_settings().scale_from_file) ||
         (frame.right - frame.left <= work.right - work.left &&
          frame.bottom - frame.top <= work.bottom - work.top)) {
       break;
     }
   }
-  windowed_scale_ = std::max(scale, 1);
+  set_windowed_scale(std::max(scale, 1));
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
   const int x = work.left + std::max<LONG>(0, (work.right - work.left - width) / 2);
@@ -188,13 +166,12 @@ bool Win32Backend::open_display() {
   SetDIBColorTable(picture_dc_, kPointerOutlineIndex, 2, pointer_colours);
   presentation_ = std::make_unique<IndexedPresentation>(bits_);
 
-  frame_period_ticks_ = ticks_per_second() / (hz > 1 ? hz : kDefaultRefreshHz);
+  set_frame_period(int64_t{1000000000} / (hz > 1 ? hz : kDefaultRefreshHz));
   // Waits of a few milliseconds (the retrace, the rest) need a finer timer
   // than the system's default 15.6 ms.
   timer_period_set_ = timeBeginPeriod(1) == TIMERR_NOERROR;
   measure_window();
-  due_ticks_ = 0;
-  idle_polls_ = 0;
+  window_opened();
   ShowWindow(window_, SW_SHOWNORMAL);
   if (request_.fullscreen) toggle_fullscreen();
   UpdateWindow(window_);
@@ -222,37 +199,7 @@ void Win32Backend::close_display() {
   timer_period_set_ = false;
 }
 
-void Win32Backend::wait_retrace() {
-  if (window_ == nullptr) return;
-  // Frames are shown at the polls; the next one is due at due_ticks_. When
-  // it is already due, the retrace is now: what is drawn next shows at once.
-  const int64_t now = ticks_now();
-  if (now >= due_ticks_) return;
-  const int64_t per_ms = std::max<int64_t>(1, ticks_per_second() / 1000);
-  const int64_t ms = (due_ticks_ - now + per_ms - 1) / per_ms;
-  Sleep(static_cast<DWORD>(std::clamp<int64_t>(ms, 0, 1000)));
-}
-
 bool Win32Backend::mouse_present() { return GetSystemMetrics(SM_MOUSEPRESENT) != 0; }
-
-MouseReading Win32Backend::read_mouse() {
-  poll();
-  hold_ = false;  // the waiting button change has now been seen
-  pointer_read_.read(mouse_);
-  return mouse_;
-}
-
-bool Win32Backend::key_waiting() {
-  poll();
-  return !keys_.empty();
-}
-
-uint8_t Win32Backend::read_key_byte() {
-  if (keys_.empty()) return 0;
-  const uint8_t byte = keys_.pop();
-  idle_polls_ = 0;  // the program acts on the key: not idle yet
-  return byte;
-}
 
 TimeOfDay Win32Backend::time_of_day() {
   SYSTEMTIME local;
@@ -280,7 +227,7 @@ void Win32Backend::console_write(std::string_view text) {
   std::fflush(stdout);
 }
 
-bool Win32Backend::end_requested() { return closed_ || g_interrupted.load(); }
+bool Win32Backend::interrupted() const { return g_interrupted.load(); }
 
 LRESULT CALLBACK Win32Backend::window_proc(HWND window, UINT message,
                                            WPARAM wparam, LPARAM lparam) {
@@ -304,10 +251,10 @@ LRESULT CALLBACK Win32Backend::window_proc(HWND window, UINT message,
 }
 
 LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
-  idle_polls_ = 0;
+  not_idle();
   switch (message) {
     case WM_CLOSE:
-      closed_ = true;  // the program ends through its abort path
+      window_closed();  // the program ends through its abort path
       return 0;
     case WM_SIZE:
       measure_window();
@@ -340,9 +287,10 @@ LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         POINT at;
         GetCursorPos(&at);
         ScreenToClient(window_, &at);
-        const int right = fit_.x + kScreenColumns * fit_.scale;
-        const int bottom = fit_.y + kScreenRows * fit_.scale;
-        if (at.x >= fit_.x && at.x < right && at.y >= fit_.y && at.y < bottom) {
+        const PictureFit& f = fit();
+        const int right = f.x + kScreenColumns * f.scale;
+        const int bottom = f.y + kScreenRows * f.scale;
+        if (at.x >= f.x && at.x < right && at.y >= f.y && at.y < bottom) {
           SetCursor(nullptr);
           return TRUE;
         }
@@ -400,7 +348,7 @@ LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SYSKEYUP:
       // Windows keeps PrintScreen's press to itself: its release is the key.
       if (wparam == VK_SNAPSHOT) {
-        answer_window_key(window_key(HostKey::kPrintScreen, modifiers_now()), *this);
+        answer(window_key(HostKey::kPrintScreen, modifiers_now()));
         return 0;
       }
       if (message == WM_SYSKEYUP) return 0;
@@ -417,71 +365,31 @@ LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
 bool Win32Backend::handle_key(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_CHAR) {
     // The character a press typed, when the press types at all.
-    if (!host_key_types_text(last_key_, last_modifiers_)) return true;
     const wchar_t unit = static_cast<wchar_t>(wparam);
     char utf8[8];
     const int size = WideCharToMultiByte(CP_UTF8, 0, &unit, 1, utf8, sizeof utf8,
                                          nullptr, nullptr);
-    uint8_t bytes[8];
-    const TypedText typed = latin1_from_utf8(
-        std::string_view(utf8, size > 0 ? static_cast<size_t>(size) : 0), bytes,
-        sizeof bytes);
-    for (size_t i = 0; i < typed.written; ++i) keys_.push(&bytes[i], 1);
+    text_typed(std::string_view(utf8, size > 0 ? static_cast<size_t>(size) : 0));
     return true;
   }
   const HostKey key = win32_host_key(static_cast<unsigned>(wparam),
                                      static_cast<uint32_t>(lparam));
   const KeyModifiers modifiers = modifiers_now();
-  last_key_ = key;
-  last_modifiers_ = modifiers;
   if (key == HostKey::kPrintScreen) return true;  // taken at its release
-  if (const WindowKey own = window_key(key, modifiers); own != WindowKey::kNone) {
-    if ((lparam & (1 << 30)) == 0) answer_window_key(own, *this);  // not a repeat
-    last_key_ = HostKey::kNone;
-    last_modifiers_ = kModAlt;  // what it types is not the program's
-    return true;
-  }
   // Alt+F4 closes the window, as everywhere on the system.
   if (message == WM_SYSKEYDOWN && key == HostKey::kF4 && (modifiers & kModAlt) != 0) {
     return false;
   }
-  const KeyBytes bytes = host_key_bytes(key, modifiers);
-  keys_.push(bytes.bytes, bytes.count);
+  key_down(key, modifiers, (lparam & (1 << 30)) != 0);
   return true;
 }
 
-void Win32Backend::poll() {
-  if (window_ == nullptr) return;
-  const int64_t now = ticks_now();
-  // Nobody reads the mouse while a dialogue waits for a key; after that
-  // long a waiting button change no longer holds the messages back.
-  if (hold_ && ++hold_polls_ > kRestPolls) hold_ = false;
-  // The queue and the clock are looked at every half millisecond: each
-  // look is a call into the system (into wine's server under wine), and
-  // the loop polls far more often.
-  if (now >= next_pump_ticks_) {
-    next_pump_ticks_ = now + ticks_per_second() / 2000;
-    SYSTEMTIME local;
-    GetLocalTime(&local);
-    if (local.wSecond != last_second_) {
-      last_second_ = local.wSecond;
-      idle_polls_ = 0;
-    }
-    take_messages();
-    if (window_ == nullptr) return;
-  }
-  feed_paste();
-  if (!pointer_read_.holds(mouse_) && picture_changed() && now >= due_ticks_) {
-    present();
-  }
-  if (++idle_polls_ >= kRestPolls && keys_.empty() && !end_requested()) rest();
-}
-
-void Win32Backend::take_messages() {
+void Win32Backend::take_events(bool look) {
+  if (!look) return;
   MSG message;
-  while (!hold_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (!holding() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
-      closed_ = true;
+      window_closed();
       return;
     }
     TranslateMessage(&message);
@@ -490,25 +398,12 @@ void Win32Backend::take_messages() {
   }
 }
 
-void Win32Backend::set_buttons(uint16_t buttons) {
-  if (buttons == mouse_.buttons) return;
-  mouse_.buttons = buttons;
-  hold_ = true;
-  hold_polls_ = 0;
-}
-
-void Win32Backend::set_position(int x, int y) {
-  DevicePoint p = device_point(fit_, client_w_, client_h_, client_w_, client_h_, x, y);
-  mouse_.column = p.column;
-  mouse_.row = p.row;
-}
-
 void Win32Backend::measure_window() {
   RECT client{};
   GetClientRect(window_, &client);
-  client_w_ = std::max<int>(1, client.right - client.left);
-  client_h_ = std::max<int>(1, client.bottom - client.top);
-  fit_ = fit_picture(client_w_, client_h_);
+  const int w = std::max<int>(1, client.right - client.left);
+  const int h = std::max<int>(1, client.bottom - client.top);
+  set_window_measure(w, h, w, h);
 }
 
 void Win32Backend::toggle_fullscreen() {
@@ -535,23 +430,14 @@ void Win32Backend::toggle_fullscreen() {
   presentation_->invalidate();
 }
 
-PointerLook Win32Backend::pointer_look() const {
-  return platform::pointer_look(pointer_given_ ? given_pointer_ : mouse_, mouse_level());
-}
-
-void Win32Backend::draw_pointer_at(const MouseReading* reading) {
-  pointer_given_ = reading != nullptr;
-  if (reading != nullptr) given_pointer_ = *reading;
-}
-
 bool Win32Backend::picture_changed() const {
-  return presentation_ && presentation_->changed(gfx(), pointer_look());
+  return presentation_ && presentation_->changed(gfx(), current_pointer());
 }
 
 void Win32Backend::present() {
   Raster& screen = gfx();
   GdiFlush();  // GDI is done with the bits before they change
-  const PresentedRows rows = presentation_->update(screen, pointer_look());
+  const PresentedRows rows = presentation_->update(screen, current_pointer());
   if (rows.whole) {
     RGBQUAD colours[kPaletteSize];
     for (int i = 0; i < kPaletteSize; ++i) {
@@ -565,34 +451,36 @@ void Win32Backend::present() {
     paint_whole(target);
   } else {
     SetStretchBltMode(target, COLORONCOLOR);
-    const int scale = fit_.scale;
+    const PictureFit& f = fit();
+    const int scale = f.scale;
     for (int b = 0; b < rows.count; ++b) {
       const RowBand& band = rows.bands[b];
       const int count = band.last - band.first + 1;
       const int columns = band.last_column - band.first_column + 1;
       if (count <= 0 || columns <= 0) continue;
-      StretchBlt(target, fit_.x + band.first_column * scale, fit_.y + band.first * scale,
+      StretchBlt(target, f.x + band.first_column * scale, f.y + band.first * scale,
                  columns * scale, count * scale, picture_dc_, band.first_column,
                  band.first, columns, count, SRCCOPY);
     }
   }
   ReleaseDC(window_, target);
-  due_ticks_ = ticks_now() + frame_period_ticks_;
-  ++presents_;
+  frame_shown();
 }
 
 void Win32Backend::paint_whole(HDC target) {
   if (picture_dc_ == nullptr) return;
   // Black borders round the picture, then the picture at its scale.
-  const int scale = fit_.scale;
-  const RECT picture{fit_.x, fit_.y, fit_.x + kScreenColumns * scale,
-                     fit_.y + kScreenRows * scale};
+  const PictureFit& f = fit();
+  const int scale = f.scale;
+  const int client_w = output_width();
+  const int client_h = output_height();
+  const RECT picture{f.x, f.y, f.x + kScreenColumns * scale, f.y + kScreenRows * scale};
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   const RECT borders[4] = {
-      {0, 0, client_w_, picture.top},
-      {0, picture.bottom, client_w_, client_h_},
+      {0, 0, client_w, picture.top},
+      {0, picture.bottom, client_w, client_h},
       {0, picture.top, picture.left, picture.bottom},
-      {picture.right, picture.top, client_w_, picture.bottom},
+      {picture.right, picture.top, client_w, picture.bottom},
   };
   for (const RECT& border : borders) {
     if (border.left < border.right && border.top < border.bottom) {
@@ -605,32 +493,17 @@ void Win32Backend::paint_whole(HDC target) {
              kScreenRows, SRCCOPY);
 }
 
-void Win32Backend::rest() {
-  // Nothing the program shows can change before the next message or the
-  // next second of the clock; a picture still waiting for its frame wakes
-  // the rest earlier.
-  SYSTEMTIME local;
-  GetLocalTime(&local);
-  int64_t ms = 1000 - local.wMilliseconds;
-  if (picture_changed()) {
-    const int64_t per_ms = std::max<int64_t>(1, ticks_per_second() / 1000);
-    ms = std::min(ms, (due_ticks_ - ticks_now() + per_ms - 1) / per_ms);
-  }
-  if (!hold_) {
-    MsgWaitForMultipleObjects(1, &g_wake, FALSE,
-                              static_cast<DWORD>(std::clamp<int64_t>(ms, 1, 1000)),
-                              QS_ALLINPUT);
+void Win32Backend::wait_for_events(int ms) {
+  // While a button change waits to be read, messages stay queued behind
+  // it: only a wake-up ends the wait early.
+  if (!holding()) {
+    MsgWaitForMultipleObjects(1, &g_wake, FALSE, static_cast<DWORD>(ms), QS_ALLINPUT);
   } else {
-    WaitForSingleObject(g_wake, static_cast<DWORD>(std::clamp<int64_t>(ms, 1, 1000)));
+    WaitForSingleObject(g_wake, static_cast<DWORD>(ms));
   }
-  idle_polls_ = 0;
-  next_pump_ticks_ = 0;  // what woke the rest is taken at once
-  ++rests_;
 }
 
-void Win32Backend::step_scale(int step) {
-  // In full screen the picture takes the largest scale the screen holds.
-  if (fullscreen_) return;
+int Win32Backend::largest_window_scale() {
   RECT work{0, 0, kScreenColumns, kScreenRows};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const DWORD style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
@@ -644,39 +517,20 @@ void Win32Backend::step_scale(int step) {
     }
     largest = scale;
   }
-  const int next = stepped_scale(fit_.scale, step, largest);
-  if (next == fit_.scale) return;
-  RECT frame{0, 0, kScreenColumns * next, kScreenRows * next};
+  return largest;
+}
+
+void Win32Backend::set_window_scale(int scale) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
+  RECT frame{0, 0, kScreenColumns * scale, kScreenRows * scale};
   AdjustWindowRectEx(&frame, style, FALSE, 0);
   SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORDER);
   measure_window();
   presentation_->invalidate();
-  windowed_scale_ = next;
-  keep_settings();
 }
 
-void Win32Backend::keep_settings() {
-  WindowSettings now;
-  now.scale = windowed_scale_;
-  now.fullscreen = fullscreen_;
-  tell_user(keep_window_settings(&kept_, now));
-}
-
-void Win32Backend::screenshot(bool as_shown) {
-  const Raster& screen = gfx();
-  ShotPicture picture;
-  if (as_shown) {
-    const PointerLook pointer = pointer_look();
-    picture = shown_shot(screen.pixels(), screen.palette(), fit_.scale, pointer.shown,
-                         pointer.column, pointer.row);
-  } else {
-    picture = screen_shot(screen.pixels(), screen.palette());
-  }
-  tell_user(save_screenshot_for_user(date(), time_of_day(), picture));
-}
-
-void Win32Backend::paste() {
+std::string Win32Backend::clipboard_text() {
   std::string text;
   if (IsClipboardFormatAvailable(CF_UNICODETEXT) && OpenClipboard(window_)) {
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
@@ -692,20 +546,7 @@ void Win32Backend::paste() {
     }
     CloseClipboard();
   }
-  if (text.empty()) {
-    tell_user("veltrin: nothing to paste: the clipboard holds no text");
-    return;
-  }
-  tell_user(paste_message(paste_.start(text)));
-}
-
-void Win32Backend::feed_paste() {
-  // One key a poll, and only once the keys before it are read, so the
-  // desktop takes the paste as typing and everything else still works.
-  if (!paste_.active() || !keys_.empty()) return;
-  const uint8_t byte = paste_.take();
-  keys_.push(&byte, 1);
-  idle_polls_ = 0;
+  return text;
 }
 
 }  // namespace platform

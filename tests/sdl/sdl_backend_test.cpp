@@ -399,16 +399,16 @@ TEST_F(SdlBackendTest, PresentsOnlyWhenSomethingChanged) {
 TEST_F(SdlBackendTest, RestsOnlyWhenIdleForManyPolls) {
   PresentNow();
   KeyDown(SDLK_ESCAPE, KMOD_NONE);
-  for (uint64_t i = 0; i < 2 * SdlBackend::kRestPolls; ++i) backend().key_waiting();
+  for (uint64_t i = 0; i < 2 * platform::kRestPolls; ++i) backend().key_waiting();
   EXPECT_EQ(backend().rest_count(), 0u);  // the key is still waiting
   EXPECT_EQ(Keys(), Bytes{27});
 
-  for (uint64_t i = 0; i + 10 < SdlBackend::kRestPolls; ++i) backend().read_mouse();
+  for (uint64_t i = 0; i + 10 < platform::kRestPolls; ++i) backend().read_mouse();
   Motion(1, 1);
-  for (uint64_t i = 0; i + 10 < SdlBackend::kRestPolls; ++i) backend().read_mouse();
+  for (uint64_t i = 0; i + 10 < platform::kRestPolls; ++i) backend().read_mouse();
   EXPECT_EQ(backend().rest_count(), 0u);
 
-  for (uint64_t i = 0; i < 2 * SdlBackend::kRestPolls; ++i) backend().read_mouse();
+  for (uint64_t i = 0; i < 2 * platform::kRestPolls; ++i) backend().read_mouse();
   EXPECT_GE(backend().rest_count(), 1u);
 }
 
