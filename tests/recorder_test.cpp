@@ -644,6 +644,16 @@ TEST(Resume, PointOfARecording) {
     EXPECT_EQ(point.lines, c.lines) << c.name;
     EXPECT_EQ(point.last_at_ms, c.last_at) << c.name;
     EXPECT_EQ(point.before_exit, c.before_exit) << c.name;
+    // The same from a recording the host holds, handed over in pieces.
+    const platform::ResumePoint held = platform::find_resume_point(
+        [&c](uint64_t offset, char* out, size_t size) {
+          if (offset >= c.text.size()) return size_t{0};
+          return c.text.copy(out, std::min<size_t>(size, 3), offset);
+        });
+    EXPECT_EQ(held.bytes, c.bytes) << c.name;
+    EXPECT_EQ(held.lines, c.lines) << c.name;
+    EXPECT_EQ(held.last_at_ms, c.last_at) << c.name;
+    EXPECT_EQ(held.before_exit, c.before_exit) << c.name;
   }
   platform::ResumePoint point;
   std::string error;

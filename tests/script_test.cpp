@@ -534,6 +534,20 @@ TEST(ScriptStream, AFileReadsAsItsTextDoesAcrossChunks) {
   EXPECT_EQ(from_file.size(), 30003u);
   EXPECT_EQ(file->bytes_read(), text.size());
   EXPECT_EQ(file->last_at_ms(), 5u);
+  // Handed over by a host in pieces of any size, even a byte at a time.
+  for (const size_t piece : {size_t{1}, size_t{7}, size_t{100000}}) {
+    size_t at = 0;
+    auto stream = ScriptReader::open_stream(
+        [&](char* out, size_t size) {
+          const size_t n = std::min({size, piece, text.size() - at});
+          text.copy(out, n, at);
+          at += n;
+          return n;
+        },
+        path);
+    EXPECT_EQ(Read(*stream), from_file) << piece;
+    EXPECT_EQ(stream->error(), "");
+  }
 
   // A long line is refused in a file as in memory, with its number.
   const std::string long_line = TempScript(

@@ -369,20 +369,20 @@ void Recorder::flush() {
 
 namespace {
 
-// Calls line(start, end, first bytes) for each complete line of the file:
-// its offset, the offset after its line break, and its first 64 bytes.
-// Stops early when line returns false; false on a read error.
-template <typename LineFn>
-bool each_line(std::FILE* file, LineFn line) {
+// Calls line(start, end, first bytes) for each complete line of the text
+// that read(buffer, size) hands over: its offset, the offset after its line
+// break, and its first 64 bytes. Stops early when line returns false.
+template <typename ReadFn, typename LineFn>
+void each_line(ReadFn read, LineFn line) {
   char buffer[65536];
   uint64_t offset = 0, start = 0;
   std::string head;
   size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+  while ((got = read(buffer, sizeof buffer)) > 0) {
     for (size_t i = 0; i < got; ++i, ++offset) {
       const char c = buffer[i];
       if (c == '\n') {
-        if (!line(start, offset + 1, std::string_view(head))) return true;
+        if (!line(start, offset + 1, std::string_view(head))) return;
         head.clear();
         start = offset + 1;
       } else if (head.size() < 64) {
@@ -390,7 +390,6 @@ bool each_line(std::FILE* file, LineFn line) {
       }
     }
   }
-  return std::ferror(file) == 0;
 }
 
 bool is_blank_text(std::string_view text) {
@@ -417,6 +416,47 @@ bool number_after(std::string_view text, std::string_view prefix,
   return true;
 }
 
+// The resume point of a recording; pass(line) runs each_line over the
+// whole recording from its start, and false when it could not be read.
+template <typename PassFn>
+bool resume_point_of(PassFn pass, ResumePoint* point) {
+  // First the end: the complete lines (an unfinished last one is what a
+  // killed recorder was writing), and whether the last line with anything
+  // on it is the Exit mark.
+  uint64_t lines = 0, complete_end = 0, exit_line = 0;
+  if (!pass([&](uint64_t, uint64_t end, std::string_view head) {
+        ++lines;
+        complete_end = end;
+        if (!is_blank_text(head)) {
+          uint64_t n = 0;
+          exit_line = number_after(head, Recorder::kExitMark, &n) ? n : 0;
+        }
+        return true;
+      })) {
+    return false;
+  }
+  ResumePoint found;
+  found.lines = exit_line >= 1 && exit_line <= lines ? exit_line - 1 : lines;
+  found.before_exit = found.lines < lines;
+  found.bytes = complete_end;
+  // Then where the kept lines end, and the latest time among them.
+  uint64_t number = 0;
+  if (!pass([&](uint64_t start, uint64_t, std::string_view head) {
+        if (number == found.lines) {
+          found.bytes = start;
+          return false;
+        }
+        ++number;
+        uint64_t at = 0;
+        if (number_after(head, "at ", &at)) found.last_at_ms = at;
+        return true;
+      })) {
+    return false;
+  }
+  *point = found;
+  return true;
+}
+
 }  // namespace
 
 bool find_resume_point(const std::string& path, ResumePoint* point,
@@ -426,46 +466,38 @@ bool find_resume_point(const std::string& path, ResumePoint* point,
     *error = "cannot read " + path + ": " + std::strerror(errno);
     return false;
   }
-  // First the end: the complete lines (an unfinished last one is what a
-  // killed recorder was writing), and whether the last line with anything
-  // on it is the Exit mark.
-  uint64_t lines = 0, complete_end = 0, exit_line = 0;
-  bool ok = each_line(file, [&](uint64_t, uint64_t end, std::string_view head) {
-    ++lines;
-    complete_end = end;
-    if (!is_blank_text(head)) {
-      uint64_t n = 0;
-      exit_line = number_after(head, Recorder::kExitMark, &n) ? n : 0;
-    }
-    return true;
-  });
-  ResumePoint found;
-  found.lines = exit_line >= 1 && exit_line <= lines ? exit_line - 1 : lines;
-  found.before_exit = found.lines < lines;
-  found.bytes = complete_end;
-  // Then where the kept lines end, and the latest time among them.
-  if (ok) {
-    std::rewind(file);
-    uint64_t number = 0;
-    ok = each_line(file, [&](uint64_t start, uint64_t, std::string_view head) {
-      if (number == found.lines) {
-        found.bytes = start;
-        return false;
-      }
-      ++number;
-      uint64_t at = 0;
-      if (number_after(head, "at ", &at)) found.last_at_ms = at;
-      return true;
-    });
-  }
+  const bool ok = resume_point_of(
+      [file](auto line) {
+        std::rewind(file);
+        each_line([file](char* out, size_t size) {
+          return std::fread(out, 1, size, file);
+        }, line);
+        return std::ferror(file) == 0;
+      },
+      point);
   const int reason = errno != 0 ? errno : EIO;
   std::fclose(file);
   if (!ok) {
     *error = "cannot read " + path + ": " + std::strerror(reason);
     return false;
   }
-  *point = found;
   return true;
+}
+
+ResumePoint find_resume_point(const RecordingBytes& bytes) {
+  ResumePoint point;
+  resume_point_of(
+      [&bytes](auto line) {
+        uint64_t offset = 0;
+        each_line([&](char* out, size_t size) {
+          const size_t got = bytes(offset, out, size);
+          offset += got;
+          return got;
+        }, line);
+        return true;
+      },
+      &point);
+  return point;
 }
 
 std::string utc_now_text() {

@@ -189,6 +189,11 @@ struct ResumePoint {
 // ("cannot read PATH: reason") when it cannot be read.
 bool find_resume_point(const std::string& path, ResumePoint* point,
                        std::string* error);
+// The same over a recording held by the host: bytes(offset, out, size)
+// copies up to size bytes from offset on and returns how many, 0 at the end.
+using RecordingBytes =
+    std::function<size_t(uint64_t offset, char* out, size_t size)>;
+ResumePoint find_resume_point(const RecordingBytes& bytes);
 
 // "YYYY-MM-DD HH:MM:SS UTC" of now, for the comment that opens a session.
 std::string utc_now_text();

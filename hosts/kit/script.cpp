@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "hosts/kit/keynames.h"
 #include "platform/raster.h"
@@ -380,6 +381,16 @@ std::unique_ptr<ScriptReader> ScriptReader::open_file(const std::string& path,
   auto reader = std::make_unique<ScriptReader>(
       std::string_view{}, name.empty() ? std::string_view(path) : name);
   reader->file_ = file;
+  reader->read_ = [file](char* out, size_t size) {
+    return std::fread(out, 1, size, file);
+  };
+  return reader;
+}
+
+std::unique_ptr<ScriptReader> ScriptReader::open_stream(Read read,
+                                                        std::string_view name) {
+  auto reader = std::make_unique<ScriptReader>(std::string_view{}, name);
+  reader->read_ = std::move(read);
   return reader;
 }
 
@@ -401,11 +412,11 @@ bool ScriptReader::fill() {
       std::min<uint64_t>(kReadChunk, limit_ - in_buffers));
   buffer_.resize(want);
   errno = 0;
-  const size_t got = std::fread(buffer_.data(), 1, want, file_);
+  const size_t got = std::min(read_(buffer_.data(), want), want);
   buffer_.resize(got);
   if (got == 0) {
     file_done_ = true;
-    if (std::ferror(file_) != 0) {
+    if (file_ != nullptr && std::ferror(file_) != 0) {
       error_ = "cannot read " + name_ + ": " +
                std::strerror(errno != 0 ? errno : EIO);
       failed_ = true;
@@ -450,7 +461,7 @@ bool ScriptReader::next(ScriptLine& line) {
     const uint64_t before = consumed_;
     std::string_view raw;
     bool had_break = false;
-    if (file_ != nullptr) {
+    if (read_) {
       if (!read_raw(&had_break)) return false;
       raw = line_;
     } else {

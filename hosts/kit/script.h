@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +68,11 @@ class ScriptReader : public ScriptSource {
   static std::unique_ptr<ScriptReader> open_file(const std::string& path,
                                                  std::string* error,
                                                  std::string_view name = {});
+  // Over bytes handed over by read, in order: as many as fit in size, 0 at
+  // the end (a host whose script is neither a file nor in its memory).
+  using Read = std::function<size_t(char* out, size_t size)>;
+  static std::unique_ptr<ScriptReader> open_stream(Read read,
+                                                   std::string_view name);
   ~ScriptReader() override;
   ScriptReader(const ScriptReader&) = delete;
   ScriptReader& operator=(const ScriptReader&) = delete;
@@ -96,7 +102,8 @@ class ScriptReader : public ScriptSource {
   std::string error_;
   std::string_view text_;  // memory source
   std::FILE* file_ = nullptr;
-  std::vector<char> buffer_;  // file source: bytes read, not yet used
+  Read read_;                 // file or stream source
+  std::vector<char> buffer_;  // file or stream source: bytes read, not yet used
   size_t buffer_at_ = 0;
   bool file_done_ = false;
   std::string line_;
