@@ -8,6 +8,7 @@
 #include "hosts/headless/headless_backend.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
