@@ -1,12 +1,23 @@
-// The desktop on a web page: the browser backend, and after each run the
-// farewell until the page asks to start again.
+// The desktop on a web page: each run on the browser backend through the
+// kept session (recorded, resumed or played), and after a run that ended by
+// itself the farewell until the page asks to start again.
 #include "hosts/web/web_backend.h"
+#include "hosts/web/web_session.h"
 #include "shell/desktop.h"
 
 int main() {
   static platform::WebBackend backend;
   for (;;) {
-    RunDesktop(backend);
-    backend.farewell_and_wait();
+    bool again = false;
+    {
+      platform::WebSession session(backend);
+      RunDesktop(session.backend());
+      again = session.finish(TheShell.QuitRequested != 0);
+    }
+    if (again || backend.run_end_asked()) {
+      backend.clear_input();
+    } else {
+      backend.farewell_and_wait();
+    }
   }
 }

@@ -102,6 +102,7 @@ enum EventType : int {
   kEventKeyCode = 5,  // a PC key code
   kEventScript = 6,   // script number; the script's text
   kEventRelease = 7,  // the page lost focus: every button up
+  kEventEndRun = 20,  // the page's session controls end this run
 };
 
 // The canvas takes R, G, B, A bytes; the presented pixels are A, R, G, B
@@ -226,18 +227,35 @@ void WebBackend::console_write(std::string_view text) {
   web_console(text.data(), static_cast<int>(text.size()));
 }
 
-// A page is closed by the browser, which simply stops the program.
-bool WebBackend::end_requested() { return false; }
+// A page is closed by the browser, which simply stops the program; the
+// page's session controls end a run as a host ends it.
+bool WebBackend::end_requested() { return run_end_asked_; }
+
+void WebBackend::draw_pointer_at(const MouseReading* reading) {
+  pointer_given_ = reading != nullptr;
+  if (reading != nullptr) given_pointer_ = *reading;
+}
 
 void WebBackend::farewell_and_wait() {
+  clear_input();
+  web_farewell();
+}
+
+void WebBackend::clear_input() {
   // A script still running when the program ended has run its course.
   if (script_active_) finish_script({});
   close_display();
-  web_farewell();
   pointer_queue_.clear();
   keys_.clear();
   text_keys_.clear();
   mouse_ = MouseReading{kScreenColumns / 2, kScreenRows / 2, 0};
+  run_end_asked_ = false;
+}
+
+void WebBackend::place_pointer(const MouseReading& reading) {
+  pointer_queue_.clear();
+  mouse_.column = reading.column;
+  mouse_.row = reading.row;
 }
 
 void WebBackend::poll(bool pointer_read) {
@@ -365,6 +383,9 @@ void WebBackend::take_events() {
       case kEventScript:
         scripts_.push_back(WebScriptRequest{n[0], text_});
         break;
+      case kEventEndRun:
+        run_end_asked_ = true;
+        break;
       case kEventRelease: {
         MouseReading released =
             pointer_queue_.empty() ? mouse_ : pointer_queue_.back();
@@ -418,7 +439,7 @@ void WebBackend::push_pointer(MouseReading reading) {
 }
 
 PointerLook WebBackend::pointer() const {
-  return pointer_look(mouse_, mouse_level());
+  return pointer_look(pointer_given_ ? given_pointer_ : mouse_, mouse_level());
 }
 
 bool WebBackend::picture_changed() const {

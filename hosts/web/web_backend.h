@@ -41,10 +41,19 @@ class WebBackend : public Backend {
   CalendarDate date() override;
   void console_write(std::string_view text) override;
   bool end_requested() override;
+  void draw_pointer_at(const MouseReading* reading) override;
 
   // After the program has ended: shows the farewell, waits until the page
   // asks to start again, and puts the input state back for the next run.
   void farewell_and_wait();
+
+  // The page's session controls (Start afresh, a recording to play) end a
+  // run at the page's request; the next one starts at once.
+  bool run_end_asked() const { return run_end_asked_; }
+  // Puts the input state back for the next run.
+  void clear_input();
+  // The pointer where a resumed session left it, the buttons as they are.
+  void place_pointer(const MouseReading& reading);
 
  private:
   void poll(bool pointer_read);
@@ -74,6 +83,10 @@ class WebBackend : public Backend {
   std::vector<uint32_t> canvas_;
   PointerLook shown_pointer_;
   bool pointer_valid_ = false;
+  // While a recording plays, the pointer shown is the one it gives.
+  bool pointer_given_ = false;
+  MouseReading given_pointer_{};
+  bool run_end_asked_ = false;
 
   // Mouse: the device state and the pointer changes waiting to be read.
   // Changes of position alone are merged; each button change is read once.

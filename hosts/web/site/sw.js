@@ -8,6 +8,7 @@ const FILES = [
   "./",
   "index.html",
   "veltrin-page.js",
+  "veltrin-session.js",
   "veltrin.js",
   "veltrin.wasm",
   "style.css",

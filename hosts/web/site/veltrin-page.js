@@ -17,6 +17,7 @@
   const EVENT_KEY_CODE = 5;
   const EVENT_SCRIPT = 6;
   const EVENT_RELEASE = 7;
+  const EVENT_END_RUN = 20;
 
   // Modifier bits of a key event.
   const SHIFT = 1;
@@ -179,6 +180,22 @@
       });
     },
   };
+
+  // The kept session (veltrin-session.js): the program records into it,
+  // resumes and plays through it; its controls end a run to start the next.
+  const session = createVeltrinSession({
+    endRun: () => post({ type: EVENT_END_RUN, n: [0, 0, 0, 0] }),
+    startAgain: () => {
+      if (!farewellDone) return false;
+      farewellDone();
+      return true;
+    },
+    clearConsole: () => {
+      consoleText = "";
+      consoleView.textContent = "";
+    },
+  });
+  Object.assign(page, session.calls);
 
   // Pointer: Pointer Events over the screen, positions in device pixels of
   // the stage. A touch is the left button; the Right press button makes the
@@ -417,6 +434,7 @@
     runScript,
     console: consoleContents,
     restart,
+    recording: session.recording,
   });
 
   // The offline copy is made once the desktop shows, not in its way.

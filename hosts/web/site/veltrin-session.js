@@ -1,0 +1,379 @@
+// The kept session: the page holds the recording of the session (written by
+// the program's recorder, line by line) and keeps it in the browser's
+// storage (IndexedDB) as it grows, so the next visit resumes it; Start
+// afresh forgets it, Save recording downloads it, and a recording dropped
+// on the page or chosen is played. The program asks for each run's kind and
+// reads the text it resumes or plays through the calls made here.
+"use strict";
+
+// hooks: endRun() ends the run going on, startAgain() leaves the farewell
+// (true when it was shown), clearConsole() empties the console.
+function createVeltrinSession(hooks) {
+  const FRESH = 0;
+  const RESUME = 1;
+  const PLAY = 2;
+  const DB_NAME = "veltrin";
+  const STORE = "session";
+  // Pieces of the recording as stored: one is rewritten while it fills.
+  const BLOCK = 65536;
+  // The kept recording stops growing here (about ten days of an idle
+  // desktop with its Clock open); the session goes on unkept after it.
+  const BOUND = 32 * 1024 * 1024;
+  const WRITE_MS = 200;
+
+  const note = document.getElementById("session-note");
+  const box = document.getElementById("screen-box");
+  const afreshButton = document.getElementById("start-afresh");
+  const saveButton = document.getElementById("save-recording");
+  const playInput = document.getElementById("play-recording");
+
+  // A recording in memory: blocks of BLOCK bytes, each with its length.
+  function emptyText() {
+    return { blocks: [], bytes: 0 };
+  }
+  function append(text, bytes) {
+    let at = 0;
+    while (at < bytes.length) {
+      let last = text.blocks[text.blocks.length - 1];
+      if (!last || last.used === last.data.length) {
+        last = { data: new Uint8Array(BLOCK), used: 0 };
+        text.blocks.push(last);
+      }
+      const n = Math.min(bytes.length - at, last.data.length - last.used);
+      last.data.set(bytes.subarray(at, at + n), last.used);
+      last.used += n;
+      at += n;
+      text.bytes += n;
+      dirty.add(text.blocks.length - 1);
+    }
+  }
+  function pieces(text) {
+    return text.blocks.map((b) => b.data.subarray(0, b.used));
+  }
+  // Copies of up to size bytes from offset on.
+  function slice(text, offset, size) {
+    const out = new Uint8Array(Math.max(0, Math.min(size, text.bytes - offset)));
+    let skip = offset;
+    let filled = 0;
+    for (const b of text.blocks) {
+      if (filled === out.length) break;
+      if (skip >= b.used) {
+        skip -= b.used;
+        continue;
+      }
+      const n = Math.min(b.used - skip, out.length - filled);
+      out.set(b.data.subarray(skip, skip + n), filled);
+      filled += n;
+      skip = 0;
+    }
+    return out;
+  }
+  // Keeps the first bytes of text.
+  function cut(text, bytes) {
+    let left = bytes;
+    const blocks = [];
+    for (const b of text.blocks) {
+      if (left === 0) break;
+      b.used = Math.min(b.used, left);
+      left -= b.used;
+      blocks.push(b);
+    }
+    text.blocks = blocks;
+    text.bytes = bytes - left;
+  }
+
+  let kept = emptyText(); // this session's recording, kept or not
+  const dirty = new Set(); // blocks of kept not yet stored
+  let db = null;
+  let keeping = false; // kept is stored as it grows
+  let writing = false;
+  let writeTimer = null;
+
+  let kind = FRESH;
+  let source = kept; // what the program reads this run
+  let resuming = false;
+  let runGoing = false;
+  let exited = false; // the last run ended by its Exit icon
+  let forget = false; // Start afresh was asked for
+  let toPlay = null; // { name, text } chosen to play
+  let problem = ""; // the line about the storage, shown until replaced
+
+  function say(text) {
+    note.textContent = text;
+    note.hidden = text === "";
+  }
+  function sayProblem(text) {
+    problem = text;
+    say(text);
+  }
+  function clockNow() {
+    return new Date().toLocaleTimeString();
+  }
+  function reason(error) {
+    if (!error) return "unknown error";
+    return error.name ? error.name + (error.message ? ": " + error.message : "") : String(error);
+  }
+
+  // The store: one object store of blocks, numbered from 0.
+  function request(r) {
+    return new Promise((resolve, reject) => {
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+  }
+  function openStore() {
+    return new Promise((resolve, reject) => {
+      const r = indexedDB.open(DB_NAME, 1);
+      r.onupgradeneeded = () => r.result.createObjectStore(STORE);
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+      r.onblocked = () => reject(new Error("the storage is held by another tab"));
+    });
+  }
+  async function readKept(database) {
+    const t = database.transaction(STORE, "readonly");
+    const store = t.objectStore(STORE);
+    const [keys, values] = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
+    const text = emptyText();
+    keys.forEach((key, i) => {
+      const value = values[i];
+      if (key !== i || !(value instanceof Uint8Array) || value.length > BLOCK) {
+        throw new Error("piece " + String(key) + " is not part of a recording");
+      }
+      const data = new Uint8Array(BLOCK);
+      data.set(value);
+      text.blocks.push({ data, used: value.length });
+      text.bytes += value.length;
+    });
+    return text;
+  }
+  // Reads what is kept before the first run; a failure leaves a line and a
+  // fresh desktop, never a broken page.
+  const loaded = (async () => {
+    try {
+      db = await openStore();
+    } catch (error) {
+      sayProblem("This browser keeps nothing for this page (" + reason(error) +
+        "): the session ends with the page. Save recording keeps it.");
+      return;
+    }
+    try {
+      kept = await readKept(db);
+    } catch (error) {
+      kept = emptyText();
+      sayProblem("The kept session could not be read (" + reason(error) +
+        ") and is forgotten: this is a fresh desktop.");
+      clearStore();
+    }
+  })();
+
+  function inStore(fn) {
+    if (!db) return;
+    let t;
+    try {
+      t = db.transaction(STORE, "readwrite");
+    } catch (error) {
+      stopKeeping(error);
+      return null;
+    }
+    t.onabort = () => stopKeeping(t.error);
+    fn(t.objectStore(STORE));
+    return t;
+  }
+  function clearStore() {
+    dirty.clear();
+    inStore((store) => store.clear());
+  }
+  // Writes the blocks that changed; one write at a time, in order.
+  function write() {
+    clearTimeout(writeTimer);
+    writeTimer = null;
+    if (!keeping || writing || dirty.size === 0) return;
+    const blocks = Array.from(dirty);
+    dirty.clear();
+    const t = inStore((store) => {
+      for (const i of blocks) store.put(kept.blocks[i].data.slice(0, kept.blocks[i].used), i);
+    });
+    if (!t) return;
+    writing = true;
+    t.oncomplete = () => {
+      writing = false;
+      if (dirty.size > 0) writeSoon();
+    };
+  }
+  function writeSoon() {
+    if (writeTimer === null) writeTimer = setTimeout(write, WRITE_MS);
+  }
+  function stopKeeping(error) {
+    writing = false;
+    if (!keeping) return;
+    keeping = false;
+    const full = error && error.name === "QuotaExceededError";
+    sayProblem((full ? "The browser's storage is full" : "The session can no longer be kept") +
+      " (" + reason(error) + "): a reload goes back to the desktop of " + clockNow() +
+      ". Save recording keeps all of it.");
+  }
+  // A page being closed or hidden writes at once.
+  window.addEventListener("pagehide", write);
+  document.addEventListener("visibilitychange", () => {
+    if (document.hidden) write();
+  });
+
+  function startFresh() {
+    kept = emptyText();
+    clearStore();
+    keeping = db !== null;
+  }
+
+  // The program's calls.
+  const calls = {
+    async sessionBegin() {
+      await loaded;
+      hooks.clearConsole();
+      runGoing = true;
+      resuming = false;
+      if (toPlay) {
+        kind = PLAY;
+        source = toPlay.text;
+        say("Playing " + toPlay.name + "...");
+        return kind;
+      }
+      if (forget || exited || kept.bytes === 0) {
+        forget = false;
+        exited = false;
+        startFresh();
+        kind = FRESH;
+        return kind;
+      }
+      kind = RESUME;
+      source = kept;
+      resuming = true;
+      box.style.visibility = "hidden";
+      say("Resuming the kept session...");
+      return kind;
+    },
+    sessionRead(offset, size) {
+      return slice(source, offset, size);
+    },
+    sessionChecked(keptBytes, error) {
+      if (kind === PLAY) {
+        const name = toPlay ? toPlay.name : "The recording";
+        toPlay = null;
+        if (error === null) return PLAY;
+        sayProblem(name + " could not be played (" + error + ").");
+        if (kept.bytes > 0 && !exited) {
+          kind = RESUME;
+          source = kept;
+          resuming = true;
+          box.style.visibility = "hidden";
+          return kind;
+        }
+        exited = false;
+        startFresh();
+        kind = FRESH;
+        return kind;
+      }
+      if (error !== null) {
+        resumed();
+        sayProblem("The kept session could not be resumed (" + error +
+          ") and is forgotten: this is a fresh desktop.");
+        startFresh();
+        kind = FRESH;
+        return kind;
+      }
+      // What follows the point resumed from (the Exit press, a line left
+      // unfinished) goes, in the store too.
+      if (keptBytes < kept.bytes) {
+        cut(kept, keptBytes);
+        const last = kept.blocks.length - 1;
+        inStore((store) => {
+          store.delete(IDBKeyRange.lowerBound(last + 1));
+          if (last >= 0) store.put(kept.blocks[last].data.slice(0, kept.blocks[last].used), last);
+        });
+      }
+      keeping = db !== null;
+      return RESUME;
+    },
+    sessionRecord(bytes) {
+      if (resuming) resumed();
+      if (kept.bytes + bytes.length > BOUND && keeping) {
+        write();
+        keeping = false;
+        sayProblem("The kept session has reached its bound of " + BOUND / 1048576 +
+          " MiB: a reload goes back to the desktop of " + clockNow() +
+          ". Save recording keeps all of it; Start afresh begins a new one.");
+      }
+      append(kept, bytes);
+      if (keeping) writeSoon();
+    },
+    sessionProgress(text) {
+      const at = text.indexOf(": ");
+      if (text) say("Resuming the kept session: " + text.slice(at + 2));
+    },
+    sessionEnd(programEnded) {
+      runGoing = false;
+      if (kind !== PLAY && programEnded) exited = true;
+      write();
+    },
+  };
+  function resumed() {
+    resuming = false;
+    box.style.visibility = "";
+    say(problem);
+  }
+
+  // The controls.
+  function endRun() {
+    if (!hooks.startAgain() && runGoing) hooks.endRun();
+  }
+  function startAfresh() {
+    forget = true;
+    keeping = false; // what the run writes as it ends is not kept
+    toPlay = null;
+    problem = "";
+    say("");
+    kept = emptyText();
+    clearStore();
+    endRun();
+  }
+  function recording() {
+    const all = new Uint8Array(kept.bytes);
+    let at = 0;
+    for (const piece of pieces(kept)) {
+      all.set(piece, at);
+      at += piece.length;
+    }
+    return new TextDecoder().decode(all);
+  }
+  function saveRecording() {
+    const d = new Date();
+    const two = (n) => String(n).padStart(2, "0");
+    const link = document.createElement("a");
+    link.download = "veltrin-" + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + "-" +
+      two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds()) + ".vscript";
+    link.href = URL.createObjectURL(new Blob(pieces(kept), { type: "text/plain" }));
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }
+  async function play(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    toPlay = { name: file.name, text: { blocks: [{ data: bytes, used: bytes.length }], bytes: bytes.length } };
+    endRun();
+  }
+  afreshButton.addEventListener("click", startAfresh);
+  saveButton.addEventListener("click", saveRecording);
+  playInput.addEventListener("change", () => {
+    if (playInput.files.length > 0) play(playInput.files[0]);
+    playInput.value = "";
+  });
+  document.addEventListener("dragover", (e) => {
+    if (e.dataTransfer && Array.from(e.dataTransfer.types).includes("Files")) e.preventDefault();
+  });
+  document.addEventListener("drop", (e) => {
+    if (!e.dataTransfer || e.dataTransfer.files.length === 0) return;
+    e.preventDefault();
+    play(e.dataTransfer.files[0]);
+  });
+
+  return { calls, recording };
+}

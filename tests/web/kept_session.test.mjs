@@ -1,0 +1,170 @@
+// The kept session: a reload brings the desktop back as it was left, and
+// the kept recording replays to that screen in veltrin-replay; Start afresh
+// forgets it; a kept recording that cannot be read or resumed, and storage
+// the browser denies, each give a fresh desktop and one line; a recording
+// file chosen on the page plays to the replay's last screen.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import {
+  assertSame, openDesktop, pointAt, replay, screenOf, settle, siteAndBrowser,
+} from "./harness.mjs";
+
+const site = siteAndBrowser();
+
+const click = async (page, x, y) => {
+  await pointAt(page, x, y);
+  await page.mouse.down();
+  await page.mouse.up();
+};
+
+// The Calculator opened from its icon, its face clicked, a sum typed.
+async function workASum(page) {
+  await click(page, 580, 25);
+  await settle(page);
+  await click(page, 300, 308);
+  await page.keyboard.type("12+30=");
+  await settle(page);
+}
+
+// Waits until the browser's storage holds the whole recording.
+async function kept(page) {
+  await page.waitForFunction(async () => {
+    const db = await new Promise((resolve, reject) => {
+      const r = indexedDB.open("veltrin", 1);
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    const blocks = await new Promise((resolve) => {
+      const r = db.transaction("session").objectStore("session").getAll();
+      r.onsuccess = () => resolve(r.result);
+    });
+    db.close();
+    const text = blocks.map((b) => new TextDecoder().decode(b)).join("");
+    return text.length > 0 && text === Veltrin.recording();
+  }, null, { polling: 50 });
+}
+
+const note = (page) => page.evaluate(() => {
+  const line = document.getElementById("session-note");
+  return line.hidden ? "" : line.textContent;
+});
+
+// A fresh desktop as the replay shows it after the same idle polls.
+const fresh = replay("run 3000\nshot fresh\n").shots.fresh;
+
+test("a reload brings the desktop back, and the kept recording replays to it", async () => {
+  const { page, context, errors } = await openDesktop(site.browser, site.server.url);
+  await workASum(page);
+  const before = await screenOf(page);
+  await kept(page);
+  await page.reload();
+  await page.evaluate(() => Veltrin.ready);
+  await settle(page);
+  assertSame(await screenOf(page), before, "reloaded");
+  assert.equal(await note(page), "");
+
+  const recording = await page.evaluate(() => Veltrin.recording());
+  assert.match(recording, /^# veltrin .* in the browser, started /);
+  assert.match(recording, /\n# veltrin .* in the browser, went on /);
+  assertSame(before, replay(recording + "shot end\n").shots.end, "recording-replayed");
+
+  // Start afresh forgets it, for this page and the next load.
+  await page.click("#start-afresh");
+  await page.waitForFunction(() => !/went on/.test(Veltrin.recording()));
+  await settle(page);
+  assertSame(await screenOf(page), fresh, "afresh");
+  assert.equal(await page.evaluate(() => Veltrin.console()), "Veltrin starting...");
+  await kept(page);
+  await page.reload();
+  await page.evaluate(() => Veltrin.ready);
+  await settle(page);
+  assertSame(await screenOf(page), fresh, "afresh-reloaded");
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("a kept recording that cannot be read or resumed gives a fresh desktop and one line", async () => {
+  const cases = [
+    { name: "not a script", value: "bogus\n",
+      line: /^The kept session could not be resumed \(1: unknown command "bogus"\) and is forgotten/ },
+    { name: "not a recording's piece", value: 42,
+      line: /^The kept session could not be read \(.*piece 0 is not part of a recording\) and is forgotten/ },
+  ];
+  for (const c of cases) {
+    const { page, context, errors } = await openDesktop(site.browser, site.server.url);
+    await workASum(page);
+    await kept(page);
+    // Spoilt while no page of the site is open, so nothing writes over it.
+    await page.close();
+    const other = await context.newPage();
+    await other.goto(site.server.url + "icon.svg");
+    await other.evaluate(async (value) => {
+      const db = await new Promise((resolve) => {
+        indexedDB.open("veltrin", 1).onsuccess = (e) => resolve(e.target.result);
+      });
+      await new Promise((resolve) => {
+        const t = db.transaction("session", "readwrite");
+        t.objectStore("session").put(typeof value === "string" ? new TextEncoder().encode(value) : value, 0);
+        t.oncomplete = resolve;
+      });
+      db.close();
+    }, c.value);
+    await other.goto(site.server.url);
+    await other.evaluate(() => Veltrin.ready);
+    await settle(other);
+    assert.match(await note(other), c.line, c.name);
+    assertSame(await screenOf(other), fresh, `corrupt-${c.name.replaceAll(" ", "-")}`);
+    assert.deepEqual(errors, [], c.name);
+    await context.close();
+  }
+});
+
+test("storage the browser denies gives a fresh desktop and one line; the session is still recorded", async () => {
+  const context = await site.browser.newContext({ viewport: { width: 1300, height: 1100 } });
+  // As in a private window of some browsers, or a sandboxed frame.
+  await context.addInitScript(() => {
+    IDBFactory.prototype.open = () => {
+      throw new DOMException("access to the storage is denied", "SecurityError");
+    };
+  });
+  const page = await context.newPage();
+  await page.goto(site.server.url);
+  await page.evaluate(() => Veltrin.ready);
+  await settle(page);
+  assert.match(await note(page),
+    /^This browser keeps nothing for this page \(SecurityError: access to the storage is denied\)/);
+  assertSame(await screenOf(page), fresh, "denied");
+  await workASum(page);
+  const recording = await page.evaluate(() => Veltrin.recording());
+  assertSame(await screenOf(page), replay(recording + "shot end\n").shots.end, "denied-recorded");
+  await context.close();
+});
+
+test("a recording file chosen on the page plays to the replay's last screen, then the kept session comes back", async () => {
+  const { page, context, errors } = await openDesktop(site.browser, site.server.url);
+  await workASum(page);
+  const script = [
+    "# a short session", "clock 09:15:00 2026-06-01",
+    "at 10", "pointer 520 25", "pointer 520 25 left", "pointer 520 25", "run 200",
+    "at 300", "pointer 460 25", "pointer 460 25 right", "pointer 460 25", "run 200",
+    "at 600", "text hello", "run 30", "at 800",
+  ].join("\n") + "\n";
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-recording")]);
+  assert.match(download.suggestedFilename(), /^veltrin-\d{8}-\d{6}\.vscript$/);
+  // (The pointer left the screen for the button: it holds at the edge.)
+  await settle(page);
+  const before = await screenOf(page);
+
+  await page.setInputFiles("#play-recording",
+    { name: "short.vscript", mimeType: "text/plain", buffer: Buffer.from(script) });
+  await page.waitForSelector("#farewell:not([hidden])");
+  assertSame(await screenOf(page), replay(script + "shot end\n").shots.end, "played");
+  await page.click("#start-again");
+  await page.waitForSelector("#screen-box:not([hidden])");
+  await page.waitForFunction(() => document.getElementById("screen-box").style.visibility === "");
+  await settle(page);
+  assertSame(await screenOf(page), before, "back-after-play");
+  assert.deepEqual(errors, []);
+  await context.close();
+});
