@@ -47,12 +47,26 @@ drag() {  # drag X0 Y0 X1 Y1 STEPS: left button held, the outline follows
 }
 
 # The window's picture, scaled back to 640 x 480, the pointer masked.
-window_shot() {  # window_shot NAME: $out/NAME.png, masked where the pointer is
-  sleep 0.6
-  timeout 10 import -window "$wid" "$out/$1-window.png"
-  convert "$out/$1-window.png" -sample '640x480!' -fill magenta \
-    -draw "rectangle $px,$((480 - py)),$((px + 11)),$((480 - py + 18))" \
-    "PNG24:$out/$1.png"
+# The program works through the input sent at its own pace: the picture is
+# taken once the program has caught up, when two pictures a moment apart
+# are the same and RECORDING (if given) has not grown between them.
+recorded=
+window_shot() {  # window_shot NAME [RECORDING]: $out/NAME.png; sets recorded
+  local attempt before= lines
+  for attempt in $(seq 1 60); do
+    sleep 0.25
+    lines=$([ -z "${2:-}" ] || wc -l <"$2")
+    timeout 10 import -window "$wid" "$out/$1-window.png" || continue
+    convert "$out/$1-window.png" -sample '640x480!' -fill magenta \
+      -draw "rectangle $px,$((480 - py)),$((px + 11)),$((480 - py + 18))" \
+      "PNG24:$out/$1.png"
+    if [ -n "$before" ] && [ "$lines" = "$recorded" ] &&
+        [ "$(pixels_differ "$out/$1.png" "$before" null:)" = 0 ]; then
+      break
+    fi
+    cp "$out/$1.png" "$out/$1-before.png"
+    before=$out/$1-before.png recorded=$lines
+  done
   echo "$px $py" >"$out/$1.pointer"
 }
 replay_masked() {  # replay_masked SHOT NAME: the replay's shot, masked alike
@@ -67,9 +81,9 @@ same() {  # same A B WHAT
   [ "$differing" = "0" ] || fail "$3: $differing pixels differ (see ${1%.png}-diff.png)"
 }
 marks=()
-mark() {  # mark NAME: a live shot, and where it falls in the recording
-  window_shot "$1"
-  marks+=("$(wc -l <"$2"):$1")
+mark() {  # mark NAME RECORDING: a live shot, and where it falls in the recording
+  window_shot "$1" "$2"
+  marks+=("$recorded:$1")
 }
 # with_shots RECORDING OUT MARKS...: the recording with a shot at each
 # mark (taking one of the idle polls that follow it) and one at the end.

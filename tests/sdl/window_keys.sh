@@ -54,6 +54,7 @@ click() {
 }
 keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
 title() { xdotool getwindowname "$wid"; }
+title_is() { [ "$(title)" = "$1" ]; }
 
 same_picture() {  # same_picture NAME A B: equal pixels
   local differing
@@ -136,8 +137,11 @@ pointer_mask='300,172 311,190'
 window_is typed "$out/replay/typed.png" "$pointer_mask"
 
 # Screenshots: PrintScreen twice, then Shift+PrintScreen.
+saved_lines() {  # saved_lines N: N lines saying where a shot went
+  [ "$(grep -c "^veltrin: screenshot saved as $XDG_PICTURES_DIR/veltrin-" "$out/session.stderr")" = "$1" ]
+}
 keys Print Print shift+Print
-sleep 0.5
+eventually 20 saved_lines 3 || fail "screenshots: not 3 lines saying where they went"
 mapfile -t shots < <(new_shots)
 if [ "${#shots[@]}" -ne 3 ]; then
   fail "screenshots: ${#shots[@]} files, not 3: ${shots[*]}"
@@ -165,27 +169,24 @@ else
     hot=$(convert "$XDG_PICTURES_DIR/$scaled" -format '%[fx:255*p{600,344}.r],%[fx:255*p{603,350}.r]' info:)
     [ "$hot" = "0,255" ] || fail "scaled screenshot: no pointer at its hot spot ($hot)"
   fi
-  lines=$(grep -c "^veltrin: screenshot saved as $XDG_PICTURES_DIR/veltrin-" "$out/session.stderr" || true)
-  [ "$lines" = 3 ] || fail "screenshots: $lines stderr lines, not 3"
 fi
 
 # The scale keys: smaller to 1 (title shows it), no smaller than 1, bigger
 # back to 2 and no further than the display holds.
 keys ctrl+alt+minus
-measure
-[ "$size" = 640x480 ] || fail "scale down: window $size, not 640x480"
-[ "$(title)" = 'Veltrin (1x)' ] || fail "scale down: title '$(title)'"
+size_becomes 640x480 || fail "scale down: window $size, not 640x480"
+eventually 20 title_is 'Veltrin (1x)' || fail "scale down: title '$(title)'"
 keys ctrl+alt+KP_Subtract
 measure
 [ "$size" = 640x480 ] || fail "scale down at 1: window $size"
 keys ctrl+alt+equal
-measure
-[ "$size" = 1280x960 ] || fail "scale up: window $size, not 1280x960"
-[ "$(title)" = Veltrin ] || fail "scale up: title '$(title)'"
+size_becomes 1280x960 || fail "scale up: window $size, not 1280x960"
+eventually 20 title_is Veltrin || fail "scale up: title '$(title)'"
 keys ctrl+alt+KP_Add ctrl+alt+plus
 measure
 [ "$size" = 1280x960 ] || fail "scale up past the fit: window $size"
-grep -q '^scale = 2$' "$settings" 2>/dev/null || fail "settings after the scale keys: $(cat "$settings" 2>&1)"
+eventually 20 grep -q '^scale = 2$' "$settings" 2>/dev/null ||
+  fail "settings after the scale keys: $(cat "$settings" 2>&1)"
 # Nothing of all that reached the Calculator.
 window_is keys-untyped "$out/replay/typed.png" "$pointer_mask"
 
@@ -213,6 +214,7 @@ fi
 
 # Scale 1 kept for the next start; the Exit icon ends it normally.
 keys ctrl+alt+minus
+size_becomes 640x480 || fail "scale down to keep: window $size, not 640x480"
 measure
 click 620 25 1
 ends session

@@ -82,6 +82,18 @@ finish() {
     fail "$1: console was $(od -c "$out/$1.stdout" | head -n 5)"
 }
 
+# eventually SECONDS COMMAND...: whether COMMAND succeeds within SECONDS,
+# tried again every 0.1 s: the program acts on what it is sent at its own
+# pace, slower on a loaded machine.
+eventually() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
 # find_window SECONDS [TITLE_REGEX]: the id of veltrin's visible window.
 find_window() {
   timeout "$1" xdotool search --sync --onlyvisible --name "${2:-^Veltrin( \(.*\))?$}" | head -n 1
