@@ -255,14 +255,36 @@ Replayed Replay(const std::string& text, uint64_t stall_polls = 1000000) {
   return out;
 }
 
+// The shot lines after the recording's last other line that takes a poll.
+size_t ClosingShots(const std::string& script) {
+  size_t shots = 0;
+  size_t end = script.size();
+  while (end > 0) {
+    const size_t start = script.rfind('\n', end - 2 < end ? end - 2 : 0);
+    const size_t first = start == std::string::npos ? 0 : start + 1;
+    const std::string line = script.substr(first, end - first);
+    end = first;
+    if (line.rfind("shot ", 0) == 0) {
+      ++shots;
+    } else if (line.rfind("at ", 0) != 0 && line.rfind("#", 0) != 0) {
+      break;
+    }
+    if (first == 0) break;
+  }
+  return shots;
+}
+
 void ExpectSameSession(const Live& live, const Replayed& replay) {
   ASSERT_EQ(replay.error, "");
   EXPECT_EQ(replay.changes, live.changes) << "screens differ";
   // The replay's last poll is the one at which it ends, unanswered as the
-  // live session's last one was.
-  ASSERT_EQ(replay.input.size(), live.input.size());
+  // live session's last one was. The shot lines that close a recording
+  // take that poll and the next ones, handing the program nothing new.
+  std::vector<std::string> input = replay.input;
+  ASSERT_EQ(input.size(), live.input.size() + ClosingShots(live.script));
+  input.resize(live.input.size());
   for (size_t i = 0; i < live.input.size(); ++i) {
-    ASSERT_EQ(replay.input[i], live.input[i]) << "at poll " << i;
+    ASSERT_EQ(input[i], live.input[i]) << "at poll " << i;
   }
   EXPECT_TRUE(replay.final_screen == live.final_screen);
 }
@@ -397,6 +419,56 @@ TEST(Recorder, ExitPressIsMarked) {
   EXPECT_NE(replay.console.find("bye-bye"), std::string::npos);
 }
 
+// Screenshots the user takes are in the recording as shot lines at the
+// polls they were taken, and its end as `shot final`: the replay gives the
+// pictures the user saw.
+TEST(Recorder, ScreenshotsAndTheEndAreShots) {
+  using Pixels = std::vector<uint8_t>;
+  const auto screen = [] {
+    const uint8_t* p = platform::gfx().pixels();
+    return Pixels(p, p + platform::kScreenRows * platform::kScreenColumns);
+  };
+  std::vector<Pixels> taken;
+  int step = 0;
+  auto feed = [&](DrivenBackend& b) {
+    ++step;
+    if (step == 3) b.set_device_up(580, 25, platform::kDeviceButtonLeft);  // Calculator
+    if (step == 4) b.set_device_up(580, 25, 0);
+    if (step == 30 || step == 60) {
+      platform::note_screenshot_taken();
+      taken.push_back(screen());
+    }
+    if (step == 31) b.push_key_bytes({'4', '2'});
+    if (step == 59) b.set_device_up(300, 300, platform::kDeviceButtonLeft);
+    return step < 100;
+  };
+  const Live live = RecordDriven(feed);
+  ASSERT_EQ(taken.size(), 2u);
+  ASSERT_NE(taken[0], taken[1]);
+  EXPECT_NE(live.script.find("\nshot screenshot-1\n"), std::string::npos) << live.script;
+  EXPECT_NE(live.script.find("\nshot screenshot-2\n"), std::string::npos) << live.script;
+  EXPECT_TRUE(live.script.ends_with("\nshot final\n")) << live.script;
+  ExpectSameSession(live, Replay(live.script));
+
+  auto parsed = platform::parse_script(live.script, "recording");
+  ASSERT_TRUE(std::holds_alternative<platform::Script>(parsed));
+  platform::HeadlessBackend replay(std::get<platform::Script>(std::move(parsed)), {});
+  try {
+    RunDesktop(replay);
+  } catch (const platform::ScriptAborted&) {
+  }
+  platform::install(nullptr);
+  const auto shot = [&replay](const std::string& name) -> Pixels {
+    for (const platform::Shot& s : replay.shots()) {
+      if (s.name == name) return s.pixels;
+    }
+    return {};
+  };
+  EXPECT_TRUE(shot("screenshot-1") == taken[0]);
+  EXPECT_TRUE(shot("screenshot-2") == taken[1]);
+  EXPECT_TRUE(shot("final") == live.final_screen);
+}
+
 // Cut after any line (a killed session), the recording replays without
 // error, and up to its end the screens are the live session's.
 TEST(Recorder, CutRecordingsReplay) {
@@ -526,7 +598,12 @@ TEST(Resume, GoesOnFromTheRecordedDesktop) {
 
     RandomSource more_source(seed + 1000);
     StepDecoder more_steps(more_source, 1000);
-    const Resumed resumed = ResumeDriven(first.script, std::ref(more_steps), true);
+    // Resumed from before its closing shot, as --resume takes it.
+    const std::string closing = "shot final\n";
+    ASSERT_TRUE(first.script.ends_with(closing));
+    const Resumed resumed = ResumeDriven(
+        first.script.substr(0, first.script.size() - closing.size()),
+        std::ref(more_steps), true);
     ASSERT_TRUE(resumed.went_live);
     // The replayed part is the first session, poll for poll, and the
     // session goes on live at the poll at which the first one ended.
@@ -572,7 +649,10 @@ TEST(Play, IgnoresTheHostsInput) {
   platform::install(nullptr);
   EXPECT_EQ(player.error(), "");
   EXPECT_EQ(watch.changes_, recorded.changes);
-  EXPECT_EQ(watch.input_, recorded.input);
+  std::vector<std::string> input = watch.input_;
+  ASSERT_EQ(input.size(), recorded.input.size() + ClosingShots(recorded.script));
+  input.resize(recorded.input.size());
+  EXPECT_EQ(input, recorded.input);
   // Untimed: a line every 20 ms.
   EXPECT_GT(slept, 0);
 }
@@ -629,6 +709,9 @@ TEST(Resume, PointOfARecording) {
       {"Exit mark then blank", head + "run 1\n# exit pressed at line 5\n\n",
        head.size(), 4, 17, true},
       {"mark out of range", head + "# exit pressed at line 99\n", head.size() + 26, 5, 17, false},
+      {"closed by the host", head + "run 4\nat 30\nshot final\n", head.size() + 12, 6, 30,
+       false},
+      {"a shot of another name", head + "shot finally\n", head.size() + 13, 5, 17, false},
       {"empty", "", 0, 0, 0, false},
   };
   for (const Case& c : cases) {

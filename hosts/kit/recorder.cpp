@@ -103,6 +103,21 @@ bool RecordFile::append(std::string_view text, std::string* error) {
   return false;
 }
 
+namespace {
+
+// The recorder the user's screenshots are marked in.
+Recorder* active_recorder = nullptr;
+
+}  // namespace
+
+void note_screenshot_taken() {
+  if (active_recorder != nullptr) active_recorder->mark_screenshot();
+}
+
+Recorder::~Recorder() {
+  if (active_recorder == this) active_recorder = nullptr;
+}
+
 Recorder::Recorder(Backend& host, RecordSink& sink, Options options)
     : host_(host),
       sink_(sink),
@@ -113,7 +128,9 @@ Recorder::Recorder(Backend& host, RecordSink& sink, Options options)
       seen_mouse_(confined(options.start.mouse)),
       seen_time_(options.start.time),
       seen_date_(options.start.date),
-      next_line_(options.first_line) {
+      next_line_(options.first_line),
+      next_shot_(options.first_shot) {
+  active_recorder = this;
   seen_time_.hundredths = 0;  // the replay's clock has whole seconds
   keys_.push(options.start.keys.data(), options.start.keys.size());
   if (!now_ms_) {
@@ -255,7 +272,13 @@ void Recorder::commit_poll() {
   poll_open_ = false;
   if (!poll_answered_) return;
   const uint64_t generation = gfx().generation();
-  if (kind_ == Kind::kNothing) {
+  if (kind_ == Kind::kNothing && shots_due_ > 0) {
+    // A shot line takes a poll and gives the program nothing, as an idle
+    // poll does.
+    --shots_due_;
+    write_run();
+    write_shot(std::string(kShotPrefix) + std::to_string(next_shot_++));
+  } else if (kind_ == Kind::kNothing) {
     ++idle_run_;
     // An idle stretch is one `run N`, except that polls after which the
     // screen changed are written at once: a killed session still shows
@@ -333,11 +356,24 @@ void Recorder::write_run() {
   idle_run_ = 0;
 }
 
+void Recorder::write_shot(const std::string& name) {
+  out_ += "shot ";
+  out_ += name;
+  out_ += '\n';
+}
+
 void Recorder::finish(bool program_ended) {
   if (finished_) return;
   finished_ = true;
   if (poll_open_) commit_poll();
   write_run();
+  // Each shot line is one poll more of the last screen; after the Exit
+  // press there is no screen to shoot, and no line would run.
+  if (!program_ended) {
+    for (; shots_due_ > 0; --shots_due_) {
+      write_shot(std::string(kShotPrefix) + std::to_string(next_shot_++));
+    }
+  }
   // When the session ended, so a played recording shows its last screen
   // for as long as the session did.
   if (timing_) {
@@ -349,6 +385,8 @@ void Recorder::finish(bool program_ended) {
       out_ += '\n';
     }
   }
+  // Last, so a resumed session goes on from before it.
+  if (!program_ended) write_shot(std::string(kFinalShot));
   if (program_ended && press_line_ != 0) {
     out_ += kExitMark;
     append_number(out_, press_line_);
@@ -422,22 +460,25 @@ template <typename PassFn>
 bool resume_point_of(PassFn pass, ResumePoint* point) {
   // First the end: the complete lines (an unfinished last one is what a
   // killed recorder was writing), and whether the last line with anything
-  // on it is the Exit mark.
-  uint64_t lines = 0, complete_end = 0, exit_line = 0;
+  // on it is the Exit mark. The closing `shot final` goes too: the session
+  // goes on from before it.
+  uint64_t lines = 0, complete_end = 0, exit_line = 0, final_line = 0;
+  const std::string final_shot = "shot " + std::string(Recorder::kFinalShot);
   if (!pass([&](uint64_t, uint64_t end, std::string_view head) {
         ++lines;
         complete_end = end;
         if (!is_blank_text(head)) {
           uint64_t n = 0;
           exit_line = number_after(head, Recorder::kExitMark, &n) ? n : 0;
+          final_line = head == final_shot ? lines : 0;
         }
         return true;
       })) {
     return false;
   }
   ResumePoint found;
-  found.lines = exit_line >= 1 && exit_line <= lines ? exit_line - 1 : lines;
-  found.before_exit = found.lines < lines;
+  found.before_exit = exit_line >= 1 && exit_line <= lines;
+  found.lines = found.before_exit ? exit_line - 1 : final_line != 0 ? final_line - 1 : lines;
   found.bytes = complete_end;
   // Then where the kept lines end, and the latest time among them.
   uint64_t number = 0;
@@ -449,6 +490,10 @@ bool resume_point_of(PassFn pass, ResumePoint* point) {
         ++number;
         uint64_t at = 0;
         if (number_after(head, "at ", &at)) found.last_at_ms = at;
+        uint64_t shot = 0;
+        if (number_after(head, "shot " + std::string(Recorder::kShotPrefix), &shot)) {
+          found.screenshots = std::max(found.screenshots, shot);
+        }
         return true;
       })) {
     return false;

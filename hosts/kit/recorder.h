@@ -69,6 +69,8 @@ class Recorder : public Backend {
     // `at MILLISECONDS` lines for playback at the recorded speed.
     bool timing = true;
     int64_t time_offset_ms = 0;  // added to every `at` (a resumed session)
+    // Number of the next screenshot's `shot` line (after those on file).
+    uint64_t first_shot = 1;
     // Milliseconds on a steady clock; the default is the process's own.
     std::function<int64_t()> now_ms;
   };
@@ -78,7 +80,16 @@ class Recorder : public Backend {
   // carried the press. A resumed session goes on from before that line.
   static constexpr std::string_view kExitMark = "# exit pressed at line ";
 
+  // Where the user took a screenshot the recording has a `shot` line of
+  // this name and a number, and at its end one `shot` line of the last
+  // screen, so the replay gives the pictures the user saw.
+  static constexpr std::string_view kShotPrefix = "screenshot-";
+  static constexpr std::string_view kFinalShot = "final";
+
   Recorder(Backend& host, RecordSink& sink, Options options);
+  ~Recorder() override;
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
 
   // Backend
   bool open_display() override {
@@ -105,6 +116,10 @@ class Recorder : public Backend {
     host_.draw_pointer_at(reading);
   }
 
+  // The user took a screenshot during this poll: its `shot` line takes
+  // the first idle poll from here, which shows the same screen.
+  void mark_screenshot() { ++shots_due_; }
+
   // Once the program has returned: writes what its last poll brought and
   // the closing comment. program_ended: it ended by itself (the Exit icon),
   // not at the host's request.
@@ -130,6 +145,7 @@ class Recorder : public Backend {
   void choose_line(bool pointer_read);
   void commit_poll();
   void write_run();
+  void write_shot(const std::string& name);
   void flush();
 
   Backend& host_;
@@ -173,6 +189,8 @@ class Recorder : public Backend {
   bool finished_ = false;
   uint64_t polls_ = 0;
   bool display_opened_ = false;
+  uint64_t shots_due_ = 0;
+  uint64_t next_shot_;
   std::string error_;
 };
 
@@ -182,6 +200,7 @@ struct ResumePoint {
   uint64_t bytes = 0;       // the text replayed and kept; the rest goes
   uint64_t lines = 0;       // lines in that text
   uint64_t last_at_ms = 0;  // its latest `at` time
+  uint64_t screenshots = 0;  // its `shot` lines of the user's screenshots
   bool before_exit = false;
 };
 
@@ -194,6 +213,10 @@ bool find_resume_point(const std::string& path, ResumePoint* point,
 using RecordingBytes =
     std::function<size_t(uint64_t offset, char* out, size_t size)>;
 ResumePoint find_resume_point(const RecordingBytes& bytes);
+
+// A screenshot the user took: the recording in progress, if any, marks
+// its place.
+void note_screenshot_taken();
 
 // "YYYY-MM-DD HH:MM:SS UTC" of now, for the comment that opens a session.
 std::string utc_now_text();

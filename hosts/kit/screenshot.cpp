@@ -10,6 +10,7 @@
 
 #include "hosts/kit/file_commit.h"
 #include "hosts/kit/png.h"
+#include "hosts/kit/recorder.h"
 #include "hosts/kit/view.h"
 
 namespace platform {
@@ -216,6 +217,8 @@ bool save_screenshot(const std::string& folder, const CalendarDate& date,
 std::string save_screenshot_for_user(const CalendarDate& date,
                                      const TimeOfDay& time,
                                      const ShotPicture& picture) {
+  // The recording shows what the user saw, saved here or not.
+  note_screenshot_taken();
 #ifdef _WIN32
   const std::string folder = windows_pictures_folder(std::getenv("XDG_PICTURES_DIR"),
                                                      std::getenv("USERPROFILE"));

@@ -260,6 +260,7 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
         more.first_line = point.lines + 1;
         more.start = seen;
         more.time_offset_ms = static_cast<int64_t>(point.last_at_ms);
+        more.first_shot = point.screenshots + 1;
         s.recorder.emplace(*s.host, s.file, std::move(more));
         return &*s.recorder;
       };
