@@ -3,7 +3,8 @@
 # a session driven with xdotool must look exactly like the same session in
 # veltrin-replay; closing the window, SIGTERM and SIGINT end it through the
 # abort path and a left click on Exit the normal way, each with status 0
-# and the right console bytes; without a display it says so and exits 1.
+# and the right console bytes; a pointer that leaves the window holds at its
+# edge; without a display it says so and exits 1.
 # Usage: e2e.sh VELTRIN VELTRIN_REPLAY SEND_WM_DELETE OUTDIR
 set -euo pipefail
 
@@ -14,8 +15,10 @@ veltrin=$1 replay=$2 send_wm_delete=$3 out=$4
 lsan_suppressions "$here/lsan.supp"
 
 pid= wid= scale=
-start() {  # start NAME: runs veltrin, waits for its window and focuses it
-  "$veltrin" >"$out/$1.stdout" 2>"$out/$1.stderr" &
+start() {  # start NAME [OPTION...]: runs veltrin, waits for its window and focuses it
+  local name=$1
+  shift
+  "$veltrin" "$@" >"$out/$name.stdout" 2>"$out/$name.stderr" &
   pid=$!
   wid=$(find_window 20)
   xdotool windowfocus --sync "$wid"
@@ -117,7 +120,20 @@ start exit
 click 620 25 1
 finish exit "$started\nVeltrin finished, bye-bye.\n\n"
 
-# 5. No display: with DISPLAY unset SDL finds no X server, whether or not
+# 5. The pointer leaving the window past its right edge holds at the edge,
+# at the row it left by: the status line says 639,380.
+start leave --scale 1
+point 600 380
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool mousemove $((X + WIDTH + 60)) $((Y + 100))
+printf 'pointer 600 380\nrun 100\npointer 639 380\nrun 100\nshot leave\n' >"$out/leave.replay"
+timeout 60 "$replay" "$out/leave.replay" "$out/replay-leave" >/dev/null ||
+  fail "leave: veltrin-replay failed"
+window_is leave "$out/replay-leave/leave.png" '628,95 639,125'
+kill -TERM "$pid"
+finish leave "$started$aborted"
+
+# 6. No display: with DISPLAY unset SDL finds no X server, whether or not
 # x11 is asked for by name; it must not carry on unseen.
 for driver in "" x11; do
   name="nodisplay${driver:+-$driver}"
