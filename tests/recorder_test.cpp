@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -943,15 +942,20 @@ TEST(SessionFile, ResumeProgressShowsTheLineOfTheTotal) {
   const std::string said = ::testing::internal::GetCapturedStderr();
   platform::install(nullptr);
 
-  const std::regex progress("\rveltrin: resuming " + std::regex_replace(path, std::regex("[.]"), "[.]") +
-                            ": line (\\d+) of (\\d+) \\((\\d+)%\\) ");
+  const std::string lead = "\rveltrin: resuming " + path + ": line ";
   int64_t shown = 0, last = 0;
-  for (std::sregex_iterator it(said.begin(), said.end(), progress), end; it != end; ++it) {
-    const int64_t at = std::stoll((*it)[1]);
-    EXPECT_GT(at, last);
-    EXPECT_EQ(std::stoll((*it)[2]), total);
-    EXPECT_EQ(std::stoll((*it)[3]), at * 100 / total);
-    last = at;
+  for (size_t at = said.find(lead); at != std::string::npos; at = said.find(lead, at + 1)) {
+    long long line_at = 0, of = 0, share = 0;
+    char end = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + at + lead.size(), "%lld of %lld (%lld%%%c", &line_at,
+                          &of, &share, &end),
+              4)
+        << said.substr(at);
+    EXPECT_EQ(end, ')');
+    EXPECT_GT(line_at, last);
+    EXPECT_EQ(of, total);
+    EXPECT_EQ(share, line_at * 100 / total);
+    last = line_at;
     ++shown;
   }
   EXPECT_GE(shown, 2) << said;

@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -167,22 +165,18 @@ TEST(ApplicationIcons, SmallSizesAverageTheGlyphsCells) {
 
 // The scalable icon: one rectangle per run of equal cells in a row.
 TEST(ApplicationIcons, ScalableIconShowsTheGlyphsCellForCell) {
-  std::ifstream in(Icon("scalable", ".svg"));
-  ASSERT_TRUE(in);
-  std::stringstream text;
-  text << in.rdbuf();
+  std::ifstream text(Icon("scalable", ".svg"));
+  ASSERT_TRUE(text);
   std::vector<Rgb> cells(kGrid * kGrid, Rgb{-1, -1, -1});
-  const std::regex rect(
-      "<rect x=\"(\\d+)\" y=\"(\\d+)\" width=\"(\\d+)\" height=\"1\" "
-      "fill=\"#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})\"/>");
-  const std::string svg = text.str();
-  for (std::sregex_iterator it(svg.begin(), svg.end(), rect), end; it != end; ++it) {
-    const std::smatch& m = *it;
-    const int x = std::stoi(m[1]), y = std::stoi(m[2]), w = std::stoi(m[3]);
-    ASSERT_TRUE(x >= 0 && y >= 0 && y < kGrid && x + w <= kGrid) << m[0];
-    const Rgb c{double(std::stoi(m[4], nullptr, 16)), double(std::stoi(m[5], nullptr, 16)),
-                double(std::stoi(m[6], nullptr, 16))};
-    for (int i = x; i < x + w; ++i) cells[y * kGrid + i] = c;
+  for (std::string line; std::getline(text, line);) {
+    int x = 0, y = 0, w = 0;
+    unsigned r = 0, g = 0, b = 0;
+    if (std::sscanf(line.c_str(), "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"1\" fill=\"#%2x%2x%2x\"/>",
+                    &x, &y, &w, &r, &g, &b) != 6) {
+      continue;
+    }
+    ASSERT_TRUE(x >= 0 && y >= 0 && y < kGrid && w > 0 && x + w <= kGrid) << line;
+    for (int i = x; i < x + w; ++i) cells[y * kGrid + i] = Rgb{double(r), double(g), double(b)};
   }
   for (const GlyphCell& cell : kCells) {
     for (int row = 1; row <= 14; ++row) {
