@@ -23,6 +23,7 @@ constexpr int16_t kKeyWidth = 18;
 constexpr int16_t kKeyHeight = 21;
 constexpr size_t kEntryDigits = 8;  // 9 characters with the point
 constexpr size_t kDisplayCut = 9;
+constexpr char kErrorText[] = "Error";
 
 struct KeyPlace {
   const char* label;
@@ -51,7 +52,7 @@ int16_t TextWidth(const char* text) {
 
 void EnterError() {
   TheCalc.error = 1;
-  SetText(TheCalc.display, "Error");
+  SetText(TheCalc.display, kErrorText);
 }
 
 bool IsOperator(char ch) {
@@ -273,4 +274,68 @@ void CalcPaintDisplay(int16_t x, int16_t y) {
   DrawText(static_cast<int16_t>(x + 93 - TextWidth(TheCalc.display)),
            static_cast<int16_t>(y + 175), 0, TheCalc.display);
   WindowRedrawInFront(window);
+}
+
+namespace {
+
+// The entry text: 1 to kEntryDigits + 1 characters of digits with at most
+// one point, at most kEntryDigits digits, and no leading zero before
+// another digit.
+void CheckEntry(RuleReport& report, const char* entry) {
+  const size_t length = std::strlen(entry);
+  size_t digits = 0;
+  size_t points = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (entry[i] == '.') {
+      ++points;
+    } else if (entry[i] >= '0' && entry[i] <= '9') {
+      ++digits;
+    } else {
+      report.Fail("calculator entry \"%s\" holds '%c'", entry, entry[i]);
+      return;
+    }
+  }
+  if (length == 0 || length > kEntryDigits + 1 || digits > kEntryDigits || points > 1 ||
+      (length > 1 && entry[0] == '0' && entry[1] != '.')) {
+    report.Fail("calculator entry \"%s\" is outside its limits", entry);
+  }
+}
+
+}  // namespace
+
+void CalculatorCheck(RuleReport& report) {
+  const CalcState& calc = TheCalc;
+  const struct {
+    const char* name;
+    const char* text;
+  } texts[] = {
+      {"entry", calc.entry}, {"accum", calc.accum}, {"display", calc.display}};
+  bool terminated = true;
+  for (const auto& text : texts) {
+    if (!Terminated(text.text, CALC_TEXT_CAPACITY)) {
+      report.Fail("calculator %s has no terminator within %d characters",
+                  text.name, CALC_TEXT_CAPACITY);
+      terminated = false;
+    }
+  }
+  // Before its start-up (or when it was left out) the state is untouched.
+  if (calc.window == nullptr || !terminated) return;
+
+  CheckEntry(report, calc.entry);
+  char* end = nullptr;
+  std::strtod(calc.accum, &end);
+  if (calc.accum[0] == '\0' || end == nullptr || *end != '\0') {
+    report.Fail("calculator accum \"%s\" is not a number", calc.accum);
+  }
+  if (calc.error != 0 && calc.error != 1) {
+    report.Fail("calculator error flag is %d", calc.error);
+  }
+  if (calc.error == 1 && std::strcmp(calc.display, kErrorText) != 0) {
+    report.Fail("calculator in error shows \"%s\"", calc.display);
+  }
+  const uint16_t pending = calc.pending;
+  if (pending != '+' && pending != '-' && pending != '*' && pending != '/' &&
+      pending != '=') {
+    report.Fail("calculator pending operator is %u", pending);
+  }
 }

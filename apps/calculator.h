@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "apps/app_rules.h"
 #include "tasks/task.h"
 #include "wm/window.h"
 
@@ -34,3 +35,5 @@ void CalcPoint();
 void CalcOperate(char op);
 void CalcPaintDisplay(int16_t x, int16_t y);
 void CalculatorReset();
+// The rules of TheCalc once started, told to the invariant checker.
+void CalculatorCheck(RuleReport& report);

@@ -128,3 +128,24 @@ void ClockDraw() {
                 now.second);
   DrawText(16, 24, 0, digits);
 }
+
+void ClockCheck(RuleReport& report) {
+  if (TheClock.last_second < 0 || TheClock.last_second > 59) {
+    report.Fail("clock last second is %d", TheClock.last_second);
+  }
+  if (TheClock.face[0] != 1) {
+    report.Fail("clock face descriptor is %d wide", TheClock.face[0]);
+  }
+}
+
+// The Clock paints its hands and digits from the time it reads when drawn;
+// the screen shows the time of its last drawing, a repaint the time now.
+bool ClockOwnPixel(int x, int y) {
+  const Window* clock = TheClock.window;
+  if (clock == nullptr || (clock->flags & WF_OPEN) == 0) return false;
+  if (WindowAt(static_cast<int16_t>(x), static_cast<int16_t>(y)) != clock) {
+    return false;
+  }
+  const WorkArea area = WindowWorkArea(clock);
+  return area.x <= x && x <= area.x + area.w && area.y <= y && y <= area.y + area.h;
+}

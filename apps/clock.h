@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "apps/app_rules.h"
 #include "tasks/task.h"
 #include "wm/window.h"
 
@@ -30,3 +31,8 @@ int16_t ClockEvHandler(Event* event);
 void ClockTick();
 void ClockDraw();
 void ClockReset();
+// The rules of TheClock, told to the invariant checker.
+void ClockCheck(RuleReport& report);
+// Whether the screen's pixel (x, y) is one the Clock painted from the time
+// it read when drawn: its work area where it is the window in front.
+bool ClockOwnPixel(int x, int y);

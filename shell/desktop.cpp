@@ -7,11 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "apps/calculator.h"
-#include "apps/clock.h"
-#include "apps/diary.h"
-#include "apps/filer.h"
-#include "apps/notepad.h"
+#include "apps/built_in.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
@@ -41,16 +37,10 @@ bool NewlyDown(const PointerState& now, const PointerState& before,
 void RegisterBuiltInTasks() {
   ExitInit();
   DrawIconBar();
-  CalculatorInit();
-  DrawIconBar();
-  ClockInit();
-  DrawIconBar();
-  DiaryInit();
-  DrawIconBar();
-  NotepadInit();
-  DrawIconBar();
-  FilerInit();
-  DrawIconBar();
+  for (const BuiltInApp& app : kBuiltInApps) {
+    app.start();
+    DrawIconBar();
+  }
 }
 
 void ShutDown() {
@@ -71,10 +61,7 @@ void RunToTheEnd() {
 struct DesktopSnapshot {
   platform::MemorySnapshot memory;
   DesktopState desktop;
-  CalcState calc;
-  ClockState clock;
-  Window* diary;
-  Window* notepad;
+  std::byte apps[kBuiltInStateBytes];
   platform::ServicesSnapshot services;
 };
 
@@ -84,10 +71,7 @@ StartedDesktop SaveStartedDesktop() {
   auto started = std::make_shared<DesktopSnapshot>();
   started->memory = platform::memory_snapshot();
   started->desktop = TheDesktop;
-  started->calc = TheCalc;
-  started->clock = TheClock;
-  started->diary = DiaryWindow;
-  started->notepad = NotepadWindow;
+  CopyOutBuiltIn(&BuiltInApp::state, started->apps);
   started->services = platform::services_snapshot();
   return started;
 }
@@ -100,10 +84,9 @@ void ResetDesktopState() {
   platform::memory_reset();
   TheDesktop = DesktopLoadState();
   RefNumbersReset();
-  CalculatorReset();
-  ClockReset();
-  DiaryReset();
-  NotepadReset();
+  for (const BuiltInApp& app : kBuiltInApps) {
+    if (app.reset != nullptr) app.reset();
+  }
 }
 
 void AbortHook() {
@@ -191,10 +174,7 @@ void RestoreDesktop(const DesktopSnapshot& started, platform::Backend* backend) 
   platform::memory_restore(started.memory);
   TheDesktop = started.desktop;
   RefNumbersReset();  // start-up gives out no reference numbers
-  TheCalc = started.calc;
-  TheClock = started.clock;
-  DiaryWindow = started.diary;
-  NotepadWindow = started.notepad;
+  RestoreBuiltInStates(started.apps);
   platform::services_restore(started.services, backend);
 }
 

@@ -4,13 +4,11 @@
 #include "shell/invariants.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "apps/calculator.h"
-#include "apps/clock.h"
+#include "apps/built_in.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
@@ -24,27 +22,7 @@
 
 namespace {
 
-class Report {
- public:
-  explicit Report(std::vector<std::string>& out) : out_(out) {}
-
-  void Fail(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    out_.emplace_back(text);
-  }
-
- private:
-  std::vector<std::string>& out_;
-};
-
-// True when the field holds a NUL within its capacity.
-bool Terminated(const char* text, size_t capacity) {
-  return std::memchr(text, '\0', capacity) != nullptr;
-}
+using Report = RuleReport;
 
 bool IsTaskHandler(EvHandler handler) {
   for (const TaskEntry& entry : TheTaskTable.slots) {
@@ -229,74 +207,6 @@ void CheckWindows(Report& report) {
   }
 }
 
-// The entry text: 1 to 9 characters of digits with at most one point, at
-// most 8 digits, and no leading zero before another digit.
-void CheckEntry(Report& report, const char* entry) {
-  const size_t length = std::strlen(entry);
-  size_t digits = 0;
-  size_t points = 0;
-  for (size_t i = 0; i < length; ++i) {
-    if (entry[i] == '.') {
-      ++points;
-    } else if (entry[i] >= '0' && entry[i] <= '9') {
-      ++digits;
-    } else {
-      report.Fail("calculator entry \"%s\" holds '%c'", entry, entry[i]);
-      return;
-    }
-  }
-  if (length == 0 || length > 9 || digits > 8 || points > 1 ||
-      (length > 1 && entry[0] == '0' && entry[1] != '.')) {
-    report.Fail("calculator entry \"%s\" is outside its limits", entry);
-  }
-}
-
-void CheckCalculator(Report& report) {
-  const CalcState& calc = TheCalc;
-  const struct {
-    const char* name;
-    const char* text;
-  } texts[] = {
-      {"entry", calc.entry}, {"accum", calc.accum}, {"display", calc.display}};
-  bool terminated = true;
-  for (const auto& text : texts) {
-    if (!Terminated(text.text, CALC_TEXT_CAPACITY)) {
-      report.Fail("calculator %s has no terminator within %d characters",
-                  text.name, CALC_TEXT_CAPACITY);
-      terminated = false;
-    }
-  }
-  // Before its start-up (or when it was left out) the state is untouched.
-  if (calc.window == nullptr || !terminated) return;
-
-  CheckEntry(report, calc.entry);
-  char* end = nullptr;
-  std::strtod(calc.accum, &end);
-  if (calc.accum[0] == '\0' || end == nullptr || *end != '\0') {
-    report.Fail("calculator accum \"%s\" is not a number", calc.accum);
-  }
-  if (calc.error != 0 && calc.error != 1) {
-    report.Fail("calculator error flag is %d", calc.error);
-  }
-  if (calc.error == 1 && std::strcmp(calc.display, "Error") != 0) {
-    report.Fail("calculator in error shows \"%s\"", calc.display);
-  }
-  const uint16_t pending = calc.pending;
-  if (pending != '+' && pending != '-' && pending != '*' && pending != '/' &&
-      pending != '=') {
-    report.Fail("calculator pending operator is %u", pending);
-  }
-}
-
-void CheckClock(Report& report) {
-  if (TheClock.last_second < 0 || TheClock.last_second > 59) {
-    report.Fail("clock last second is %d", TheClock.last_second);
-  }
-  if (TheClock.face[0] != 1) {
-    report.Fail("clock face descriptor is %d wide", TheClock.face[0]);
-  }
-}
-
 void CheckShell(Report& report, const InvariantOptions& options) {
   if (TheShell.QuitRequested != 0 && TheShell.QuitRequested != 1) {
     report.Fail("QuitRequested is %d", TheShell.QuitRequested);
@@ -320,20 +230,12 @@ constexpr int kFirstComparedY = ICON_BAR_HEIGHT;
 constexpr int kLastComparedY = 469;
 constexpr int16_t kDesktopColour = 1;
 
-bool Inside(int x, int y, int left, int bottom, int w, int h) {
-  return left <= x && x <= left + w && bottom <= y && y <= bottom + h;
-}
-
-// The Clock paints its hands and digits from the time it reads when drawn;
-// the screen shows the time of its last drawing, a repaint the time now.
-bool ClockOwnPixel(int x, int y) {
-  const Window* clock = TheClock.window;
-  if (clock == nullptr || (clock->flags & WF_OPEN) == 0) return false;
-  if (WindowAt(static_cast<int16_t>(x), static_cast<int16_t>(y)) != clock) {
-    return false;
+// A pixel an application painted from outside its state (the time).
+bool AppOwnPixel(int x, int y) {
+  for (const BuiltInApp& app : kBuiltInApps) {
+    if (app.own_pixel != nullptr && app.own_pixel(x, y)) return true;
   }
-  const WorkArea area = WindowWorkArea(clock);
-  return Inside(x, y, area.x, area.y, area.w, area.h);
+  return false;
 }
 
 // Everything a window drawing touches besides the screen, saved and put
@@ -341,8 +243,7 @@ bool ClockOwnPixel(int x, int y) {
 struct DrawnState {
   int16_t current_task;
   Event event;
-  ClockState clock;
-  CalcState calc;
+  std::byte apps[kBuiltInStateBytes];
   int16_t viewport_height;
   WindowStack stack;
   Window windows[WINDOW_SLOTS];
@@ -350,8 +251,7 @@ struct DrawnState {
   void Save() {
     current_task = TheTaskTable.CurrentTask;
     event = SharedEvent;
-    clock = TheClock;
-    calc = TheCalc;
+    CopyOutBuiltIn(&BuiltInApp::state, apps);
     viewport_height = ViewportHeight;
     stack = TheWindowStack;
     for (int i = 0; i < WINDOW_SLOTS; ++i) {
@@ -364,8 +264,7 @@ struct DrawnState {
     }
     TheWindowStack = stack;
     ViewportHeight = viewport_height;
-    TheCalc = calc;
-    TheClock = clock;
+    RestoreBuiltInStates(apps);
     SharedEvent = event;
     TheTaskTable.CurrentTask = current_task;
   }
@@ -373,14 +272,15 @@ struct DrawnState {
 
 // What the whole repaint depends on besides constant data and the cached
 // blocks the windows' records point to: the stack, the stacked windows'
-// records, the Calculator's display and how many blocks exist. The same
+// records, what the applications' pictures show besides their records (the
+// Calculator's display) and how many blocks exist. The same
 // bytes give the same picture, so the last one is kept and drawn again only
 // when they change.
 struct RepaintKey {
   uint64_t allocations;
   WindowStack stack;
   Window windows[WINDOW_SLOTS];
-  char display[CALC_TEXT_CAPACITY];
+  std::byte pictures[kBuiltInPictureBytes];
 };
 
 // The screen check's own record, static so that the check allocates
@@ -417,7 +317,7 @@ void MakeKey(RepaintKey* key) {
       std::memcpy(&key->windows[i], window, sizeof key->windows[i]);
     }
   }
-  std::memcpy(key->display, TheCalc.display, sizeof key->display);
+  CopyOutBuiltIn(&BuiltInApp::picture, key->pictures);
 }
 
 // Draws on the real raster with everything a drawing touches saved first;
@@ -479,7 +379,7 @@ struct MarkedBox {
 };
 
 // Marks every pixel of rows first_row..last_row where the screen and the
-// whole repaint differ, the Clock's own aside. It reads the two fixed pixel
+// whole repaint differ, the applications' own aside. It reads the two fixed pixel
 // arrays within their bounds: the address checks would only slow the
 // comparison.
 __attribute__((no_sanitize("address"))) MarkedBox MarkDifferences(const uint8_t* screen,
@@ -491,7 +391,7 @@ __attribute__((no_sanitize("address"))) MarkedBox MarkDifferences(const uint8_t*
     if (std::memcmp(now, whole, SCREEN_WIDTH) == 0) continue;
     for (int column = 0; column < SCREEN_WIDTH; ++column) {
       if (now[column] == whole[column]) continue;
-      if (ClockOwnPixel(column, SCREEN_HEIGHT - row)) continue;
+      if (AppOwnPixel(column, SCREEN_HEIGHT - row)) continue;
       TheScreenCheck.unexplained[row][column] = static_cast<uint8_t>(whole[column] + 1);
       marked.Add(row, column);
     }
@@ -581,8 +481,9 @@ std::vector<std::string> InvariantViolations(InvariantOptions options) {
   if (options.state) {
     CheckTaskTable(report);
     CheckWindows(report);
-    CheckCalculator(report);
-    CheckClock(report);
+    for (const BuiltInApp& app : kBuiltInApps) {
+      if (app.check != nullptr) app.check(report);
+    }
     CheckShell(report, options);
   }
   // Drawn only over a sound state: a broken record could send the repaint

@@ -3,9 +3,12 @@
 // pointer states, and which pointer changes count as presses.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
+#include "apps/built_in.h"
 #include "screen/screen.h"
+#include "tasks/task.h"
 #include "tests/support/replay_harness.h"
 
 namespace {
@@ -85,6 +88,17 @@ TEST(Startup, DesktopAsStartedUp) {
   // shows the pointer where the mouse driver starts it, mid-screen.
   EXPECT_TRUE(ScreensMatch(ScreenOf(*shot), StatusLine("320,240; "),
                            "startup-status", kStatusLine));
+}
+
+// Start-up registers the shell's Exit task, then the built-in list in its
+// order: the list and the table agree.
+TEST(Startup, TasksAreTheExitTaskThenTheBuiltInList) {
+  RunScript("run 1\n");
+  ASSERT_EQ(size_t{TheTaskTable.TaskCount}, 1 + std::size(kBuiltInApps));
+  EXPECT_STREQ(TheTaskTable.slots[0].AppName, "Exit");
+  for (size_t i = 0; i < std::size(kBuiltInApps); ++i) {
+    EXPECT_STREQ(TheTaskTable.slots[i + 1].AppName, kBuiltInApps[i].name);
+  }
 }
 
 TEST(Startup, StatusLineShowsPositionAndButtons) {
