@@ -400,18 +400,20 @@ TEST_F(ReplayTool, AGifCutShortByAFullDiskFailsTheRunAndLeavesNoFile) {
   EXPECT_EQ(left, (std::vector<std::string>{"out", "s.txt", "stderr", "stdout"}));
 }
 
-TEST_F(ReplayTool, AShotOnAFullDiskSaysSo) {
-  // The shot's name leads to a device on which every write finds no space.
+TEST_F(ReplayTool, AShotThatCannotBeWrittenSaysWhyAndLeavesNothing) {
+  // A shot is written whole or not at all: with room for the console but
+  // not the picture (a 1 KiB file-size limit), the run fails with the
+  // reason, and neither the shot nor its temporary file is left.
   const std::string s = Script("run 3\nshot a\n");
   const fs::path out = dir_ / "out";
-  fs::create_directories(out);
-  fs::create_symlink("/dev/full", out / "a.png");
-  const ToolRun run = Run({s, out.string()});
+  const ToolRun run = Run({s, out.string()}, 1);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "cannot write " + (out / "a.png").string() +
-                         ": No space left on device\n");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(out / "a.png")));
-  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_EQ(run.err, "cannot write " + (out / "a.png").string() + ": File too large\n");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"console.txt"});
 }
 
 TEST_F(ReplayTool, UsageErrorsExit2) {

@@ -12,8 +12,9 @@ if [ "${1:-}" = "--wine-harness" ]; then
   # Inside its X server: wine's server and background services start in this
   # display (a window fails otherwise), with their output away from the
   # test's pipes; Managed=N lets wine draw and close its windows itself.
-  # wine's "virtual" errors stay on: cmake/wine-run.sh watches them.
-  export WINEPREFIX=$PWD/build-win/wine WINEDLLOVERRIDES="mscoree=;mshtml=" WINEDEBUG=-all,err+virtual
+  # wine's "virtual" and C runtime errors stay on: cmake/wine-run.sh
+  # watches them.
+  export WINEPREFIX=$PWD/build-win/wine WINEDLLOVERRIDES="mscoree=;mshtml=" WINEDEBUG=-all,err+virtual,err+msvcrt
   # One persistent server for the whole run: one that ends a moment after
   # its last program can be ending just as the next test starts.
   mkdir -p "$WINEPREFIX"

@@ -15,11 +15,13 @@
 #include <memory>
 
 #include "hosts/kit/command_line.h"
+#include "hosts/kit/file_commit.h"
 #ifdef VELTRIN_HAVE_GIF
 #include "hosts/kit/gif.h"
 #endif
 #include "hosts/kit/presentation.h"
 #include "hosts/kit/script.h"
+#include "hosts/kit/system_files.h"
 #include "platform/platform.h"
 #include "hosts/kit/view.h"
 #include "shell/desktop.h"
@@ -67,27 +69,11 @@ void add_error(ReplayRun& run, int status, const std::string& message) {
 
 bool make_folder(const std::string& outdir, std::string* error) {
   std::error_code code;
-  std::filesystem::create_directories(outdir, code);
-  if (std::filesystem::is_directory(outdir)) return true;
+  const auto folder = platform::file_path(outdir);
+  std::filesystem::create_directories(folder, code);
+  if (std::filesystem::is_directory(folder)) return true;
   *error = "cannot create " + outdir + ": " +
            (code ? code.message() : std::string("not a folder"));
-  return false;
-}
-
-bool write_file(const std::string& path, std::string_view bytes,
-               std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  errno = 0;
-  const bool written =
-      std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  int reason = written ? 0 : (errno != 0 ? errno : EIO);
-  if (std::fclose(file) != 0 && reason == 0) reason = errno != 0 ? errno : EIO;
-  if (reason == 0) return true;
-  *error = "cannot write " + path + ": " + std::strerror(reason);
   return false;
 }
 
@@ -249,7 +235,7 @@ ReplayRun run_checked(std::unique_ptr<platform::ScriptReader> reader,
 #endif
   if (!outdir.empty()) {
     std::string error;
-    if (!write_file(join_path(outdir, "console.txt"), run.console, &error)) {
+    if (!platform::write_file_whole(join_path(outdir, "console.txt"), run.console, &error)) {
       add_error(run, kReplayWriteFailed, error);
     }
   }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -50,5 +51,10 @@ bool write_file_whole(const std::string& path, const std::string& bytes,
 // root of the current drive ("/..." or "\\...", which is how a folder given
 // from a POSIX shell arrives).
 bool windows_absolute_path(const char* path);
+
+// `relative` (parts parted by '/') inside a folder a Windows user's
+// environment names, with the folder's own separator: '/' for a folder
+// written the POSIX way, else '\\'.
+std::string windows_join(std::string_view folder, std::string_view relative);
 
 }  // namespace platform

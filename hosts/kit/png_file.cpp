@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hosts/kit/file_commit.h"
 #include "hosts/kit/png.h"
 
 namespace platform {
@@ -51,20 +52,14 @@ bool write_indexed_png(const std::string& path, const uint8_t* pixels,
   if (const char* problem = png_image_problem(pixels, width, height, palette_size)) {
     return fail(problem);
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return fail(std::strerror(errno));
-  errno = 0;  // so a failed write below leaves its own reason
+  PendingFile pending(path);
+  if (!pending.open(error)) return false;
   std::string problem;
-  const bool written = encode_indexed_png(file, pixels, width, height,
-                                          palette, palette_size, &problem);
-  int reason = 0;
-  if (std::fflush(file) != 0 || std::ferror(file) != 0) {
-    reason = errno != 0 ? errno : EIO;
+  if (!encode_indexed_png(pending.file(), pixels, width, height, palette,
+                          palette_size, &problem)) {
+    return fail(problem);
   }
-  if (std::fclose(file) != 0 && reason == 0) reason = errno != 0 ? errno : EIO;
-  if (written && reason == 0) return true;
-  std::remove(path.c_str());
-  return fail(reason != 0 ? std::string(std::strerror(reason)) : problem);
+  return pending.commit(true, nullptr, error);
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <utility>
 
+#include "hosts/kit/system_files.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -80,7 +81,7 @@ void RecordFile::close() {
 
 bool RecordFile::open(const std::string& path, std::string* error) {
   path_ = path;
-  file_ = std::fopen(path.c_str(), "ab");
+  file_ = open_file(path, "ab");
   if (file_ == nullptr) {
     *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
@@ -506,7 +507,7 @@ bool resume_point_of(PassFn pass, ResumePoint* point) {
 
 bool find_resume_point(const std::string& path, ResumePoint* point,
                        std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = open_file(path, "rb");
   if (file == nullptr) {
     *error = "cannot read " + path + ": " + std::strerror(errno);
     return false;

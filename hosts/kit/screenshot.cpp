@@ -11,6 +11,7 @@
 #include "hosts/kit/file_commit.h"
 #include "hosts/kit/png.h"
 #include "hosts/kit/recorder.h"
+#include "hosts/kit/system_files.h"
 #include "hosts/kit/view.h"
 
 namespace platform {
@@ -20,20 +21,24 @@ namespace {
 constexpr int kMaxNumber = 999;
 
 std::string join(std::string_view folder, std::string_view name) {
+#ifdef _WIN32
+  return windows_join(folder, name);
+#else
   std::string path(folder);
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
   return path;
+#endif
 }
 
 bool is_folder(const std::string& path) {
   std::error_code code;
-  return std::filesystem::is_directory(path, code);
+  return std::filesystem::is_directory(file_path(path), code);
 }
 
 std::string read_small_file(const std::string& path) {
   std::string text;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = open_file(path, "rb");
   if (file == nullptr) return text;
   char buffer[4096];
   size_t got = 0;
@@ -116,9 +121,7 @@ std::string windows_pictures_folder(const char* xdg_pictures_dir,
                                     const char* user_profile) {
   if (windows_absolute_path(xdg_pictures_dir)) return xdg_pictures_dir;
   if (user_profile != nullptr && user_profile[0] != '\0') {
-    std::string pictures(user_profile);
-    if (pictures.back() != '\\' && pictures.back() != '/') pictures += '\\';
-    pictures += "Pictures";
+    const std::string pictures = windows_join(user_profile, "Pictures");
     if (is_folder(pictures)) return pictures;
   }
   return ".";
@@ -219,13 +222,17 @@ std::string save_screenshot_for_user(const CalendarDate& date,
                                      const ShotPicture& picture) {
   // The recording shows what the user saw, saved here or not.
   note_screenshot_taken();
+  const auto text = [](const std::optional<std::string>& value) {
+    return value ? value->c_str() : nullptr;
+  };
+  const auto pictures = environment("XDG_PICTURES_DIR");
 #ifdef _WIN32
-  const std::string folder = windows_pictures_folder(std::getenv("XDG_PICTURES_DIR"),
-                                                     std::getenv("USERPROFILE"));
+  const auto profile = environment("USERPROFILE");
+  const std::string folder = windows_pictures_folder(text(pictures), text(profile));
 #else
-  const std::string folder = pictures_folder(std::getenv("XDG_PICTURES_DIR"),
-                                             std::getenv("XDG_CONFIG_HOME"),
-                                             std::getenv("HOME"));
+  const auto config = environment("XDG_CONFIG_HOME");
+  const auto home = environment("HOME");
+  const std::string folder = pictures_folder(text(pictures), text(config), text(home));
 #endif
   std::string path, error;
   if (save_screenshot(folder, date, time, picture, &path, &error)) {

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "hosts/kit/keynames.h"
+#include "hosts/kit/system_files.h"
 #include "platform/raster.h"
 
 namespace platform {
@@ -373,7 +374,7 @@ ScriptReader::ScriptReader(std::string_view text, std::string_view name)
 std::unique_ptr<ScriptReader> ScriptReader::open_file(const std::string& path,
                                                       std::string* error,
                                                       std::string_view name) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = ::platform::open_file(path, "rb");
   if (file == nullptr) {
     *error = "cannot read " + path + ": " + std::strerror(errno);
     return nullptr;

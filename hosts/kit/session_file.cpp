@@ -18,6 +18,8 @@
 #include <sys/file.h>
 #endif
 
+#include "hosts/kit/system_files.h"
+
 namespace platform {
 
 namespace {
@@ -55,7 +57,7 @@ class RecordingLock {
 
   Outcome take(const std::string& path, std::string* error) {
     release();
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = open_file(path, "rb");
     if (file_ == nullptr) {
       *error = "cannot read " + path + ": " + std::strerror(errno);
       return Outcome::kFailed;
@@ -131,7 +133,7 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
   if (s.use == SessionFileUse::kRecord) {
     // A recording is never written over: it may be a day's work.
     std::error_code code;
-    if (std::filesystem::exists(s.path, code)) {
+    if (std::filesystem::exists(file_path(s.path), code)) {
       RecordingLock probe;
       if (probe.take(s.path, &error) == RecordingLock::Outcome::kHeldElsewhere) {
         say(recorded_elsewhere(s.path));
@@ -146,7 +148,7 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
     }
     // Another veltrin may have made the file since the look above.
     const RecordingLock::Outcome locked = s.lock.take(s.path, &error);
-    const auto size = std::filesystem::file_size(s.path, code);
+    const auto size = std::filesystem::file_size(file_path(s.path), code);
     if (locked != RecordingLock::Outcome::kTaken || code || size != 0) {
       s.file.close();
       if (locked == RecordingLock::Outcome::kHeldElsewhere) {
@@ -154,7 +156,7 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
         return kExitSessionBadFile;
       }
       if (locked == RecordingLock::Outcome::kFailed) {
-        if (!code && size == 0) std::filesystem::remove(s.path, code);
+        if (!code && size == 0) std::filesystem::remove(file_path(s.path), code);
         say(error);
         return kExitSessionWriteFailed;
       }
@@ -230,9 +232,9 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
       // What was after the resume point (a line a killed recorder left
       // unfinished, or the Exit press and what followed) goes.
       std::error_code code;
-      const auto size = std::filesystem::file_size(s.path, code);
+      const auto size = std::filesystem::file_size(file_path(s.path), code);
       if (!code && size > point.bytes) {
-        std::filesystem::resize_file(s.path, point.bytes, code);
+        std::filesystem::resize_file(file_path(s.path), point.bytes, code);
       }
       if (code) {
         say("cannot write " + s.path + ": " + code.message());
@@ -294,7 +296,7 @@ int SessionFile::finish(bool program_ended) {
     s.file.close();
     s.lock.release();
     std::error_code code;
-    std::filesystem::remove(s.path, code);
+    std::filesystem::remove(file_path(s.path), code);
     return kExitNormal;
   }
   if (s.recorder) {

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "hosts/kit/file_commit.h"
+#include "hosts/kit/system_files.h"
 
 namespace platform {
 namespace {
@@ -65,13 +66,10 @@ std::string settings_path(const char* xdg_config_home, const char* home) {
 
 std::string windows_settings_path(const char* xdg_config_home, const char* appdata) {
   if (windows_absolute_path(xdg_config_home)) {
-    return join(xdg_config_home, "veltrin/settings");
+    return windows_join(xdg_config_home, "veltrin/settings");
   }
   if (appdata == nullptr || appdata[0] == '\0') return {};
-  std::string path(appdata);
-  if (path.back() != '\\' && path.back() != '/') path += '\\';
-  path += "Veltrin\\settings";
-  return path;
+  return windows_join(appdata, "Veltrin/settings");
 }
 
 SettingsParse parse_settings(std::string_view text) {
@@ -146,7 +144,7 @@ WindowSettings load_settings(const std::string& path, std::string* message) {
   if (message != nullptr) message->clear();
   if (path.empty()) return {};
   errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = open_file(path, "rb");
   if (file == nullptr) {
     const int code = errno;
     if (code != ENOENT && message != nullptr) {
@@ -197,7 +195,7 @@ WindowSettings load_settings(const std::string& path, std::string* message) {
 bool save_settings(const std::string& path, const WindowSettings& settings,
                    std::string* message) {
   if (path.empty()) return true;  // nowhere to keep them: nothing to say
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::filesystem::path folder = file_path(path).parent_path();
   if (!folder.empty()) {
     std::error_code code;
     std::filesystem::create_directories(folder, code);
@@ -214,10 +212,14 @@ bool save_settings(const std::string& path, const WindowSettings& settings,
 KeptSettings read_kept_settings(const DisplayRequest& command_line,
                                 WindowSettings* start, std::string* message) {
   KeptSettings kept;
+  const auto config = environment("XDG_CONFIG_HOME");
 #ifdef _WIN32
-  kept.path = windows_settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("APPDATA"));
+  const auto appdata = environment("APPDATA");
+  kept.path = windows_settings_path(config ? config->c_str() : nullptr,
+                                    appdata ? appdata->c_str() : nullptr);
 #else
-  kept.path = settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const auto home = environment("HOME");
+  kept.path = settings_path(config ? config->c_str() : nullptr, home ? home->c_str() : nullptr);
 #endif
   std::string problem;
   kept.settings = load_settings(kept.path, &problem);
