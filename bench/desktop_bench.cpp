@@ -1,13 +1,15 @@
 // Whole-desktop operations on the headless backend: repainting every
 // window, the status screen, an idle main-loop pass and a replay script
-// from start to end. Each runs inside the real program, started the way
-// the program starts, with its four windows opened by clicks on the icons.
+// from start to end, replayed and resumed. Each runs inside the real
+// program, started the way the program starts, with its four windows
+// opened by clicks on the icons.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "shell/desktop.h"
 #include "shell/exit_task.h"
 #include "hosts/headless/replay.h"
+#include "hosts/kit/script.h"
+#include "hosts/kit/session_player.h"
 #include "wm/repaint.h"
 #include "wm/stack.h"
 #include "wm/window.h"
@@ -221,8 +225,27 @@ std::string ReplayScript() {
   return text;
 }
 
-void BM_ReplayScript10000Lines(benchmark::State& state) {
-  const std::string script = ReplayScript();
+// Ten minutes of a desktop left with the Clock open, as a day's recording
+// mostly is: each second a `clock` line and the input polls the window's
+// host makes in an idle second.
+constexpr int kIdleSeconds = 600;
+constexpr int kIdlePollsPerSecond = 2000;
+
+std::string IdleClockScript() {
+  std::string text =
+      "clock 12:00:00 2000-01-01\npointer 540 25 left\npointer 540 25\n"
+      "pointer 320 300\n";
+  char line[48];
+  for (int second = 1; second < kIdleSeconds; ++second) {
+    std::snprintf(line, sizeof line, "clock 12:%02d:%02d\nrun %d\n", second / 60,
+                  second % 60, kIdlePollsPerSecond);
+    text += line;
+  }
+  return text;
+}
+
+void ReplayScript(benchmark::State& state, const std::string& script,
+                  int64_t lines) {
   ReplayFlags flags;
   for (auto _ : state) {
     ReplayRun run = run_replay_text(script, flags, "", "bench");
@@ -232,9 +255,56 @@ void BM_ReplayScript10000Lines(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(run.console.data());
   }
-  state.SetItemsProcessed(state.iterations() * kReplayLines);
+  state.SetItemsProcessed(state.iterations() * lines);
   state.SetLabel("items = script lines");
 }
+
+// The same script resumed as --resume runs a recording: the session player
+// hands the program its input unseen, watching for its progress line, and
+// the session ends where it would go on live. Its baseline is the replay
+// of the script, beside it: the same polls, so about the same time.
+void ResumeScript(benchmark::State& state, const std::string& script,
+                  int64_t total_lines) {
+  int64_t progress_lines = 0;
+  for (auto _ : state) {
+    platform::HeadlessBackend host;
+    platform::ScriptReader reader(script, "bench");
+    platform::ScriptStepper lines(reader);
+    platform::SessionPlayer::Options options;
+    options.mode = platform::SessionPlayer::Mode::kResume;
+    options.total_lines = total_lines;
+    options.progress = [&progress_lines](std::string_view) { ++progress_lines; };
+    platform::SessionPlayer player(host, lines, options);
+    const int status = RunDesktop(player);
+    platform::install(nullptr);
+    if (status != kDesktopEnded || !player.error().empty() || !lines.finished()) {
+      state.SkipWithError("the resume failed");
+      break;
+    }
+    benchmark::DoNotOptimize(progress_lines);
+  }
+  state.SetItemsProcessed(state.iterations() * total_lines);
+  state.SetLabel("items = script lines; baseline: the replay of the same script");
+}
+
+void BM_ReplayScript10000Lines(benchmark::State& state) {
+  ReplayScript(state, ReplayScript(), kReplayLines);
+}
 BENCHMARK(BM_ReplayScript10000Lines)->Unit(benchmark::kMillisecond);
+
+void BM_ResumeScript10000Lines(benchmark::State& state) {
+  ResumeScript(state, ReplayScript(), kReplayLines);
+}
+BENCHMARK(BM_ResumeScript10000Lines)->Unit(benchmark::kMillisecond);
+
+void BM_ReplayIdleClock10Minutes(benchmark::State& state) {
+  ReplayScript(state, IdleClockScript(), 2 * kIdleSeconds + 2);
+}
+BENCHMARK(BM_ReplayIdleClock10Minutes)->Unit(benchmark::kMillisecond);
+
+void BM_ResumeIdleClock10Minutes(benchmark::State& state) {
+  ResumeScript(state, IdleClockScript(), 2 * kIdleSeconds + 2);
+}
+BENCHMARK(BM_ResumeIdleClock10Minutes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
