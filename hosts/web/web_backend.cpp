@@ -26,14 +26,6 @@ EM_JS(void, web_open, (const uint8_t* pixels, const uint8_t* palette,
                       arrow_h);
 });
 EM_JS(void, web_close, (), { Module["page"].close(); });
-EM_JS(void, web_measure, (int32_t* out), {
-  var size = Module["page"].measure();
-  HEAP32[out >> 2] = size[0];
-  HEAP32[(out >> 2) + 1] = size[1];
-});
-EM_JS(void, web_layout, (int scale, int x, int y), {
-  Module["page"].layout(scale, x, y);
-});
 EM_JS(void, web_present, (int first, int last), {
   Module["page"].present(first, last);
 });
@@ -95,8 +87,7 @@ namespace {
 
 enum EventType : int {
   kEventNone = 0,
-  kEventPointer = 1,  // device pixels over the stage, PointerEvent buttons
-  kEventStage = 2,    // the stage's size in device pixels
+  kEventPointer = 1,  // screen column and row, PointerEvent buttons
   kEventKey = 3,      // modifier bits; text "CODE KEY"
   kEventText = 4,     // text to type
   kEventKeyCode = 5,  // a PC key code
@@ -162,7 +153,6 @@ bool WebBackend::open_display() {
   }
   web_valid_key_codes(codes, count);
   display_open_ = true;
-  measure();
   presentation_.invalidate();
   pointer_valid_ = false;
   last_yield_ms_ = emscripten_get_now();
@@ -346,16 +336,12 @@ void WebBackend::take_events() {
       }
     }
     switch (type) {
-      case kEventPointer: {
-        const DevicePoint p = device_point(fit_, stage_w_, stage_h_, stage_w_,
-                                           stage_h_, n[0], n[1]);
-        push_pointer(MouseReading{p.column, p.row,
-                                  static_cast<uint16_t>(n[2] & 7)});
-        break;
-      }
-      case kEventStage:
-        measure();
-        pointer_valid_ = false;
+      case kEventPointer:
+        // The page places the screen, so it knows the pixel pointed at.
+        push_pointer(MouseReading{
+            static_cast<int16_t>(std::clamp(n[0], 0, kScreenColumns - 1)),
+            static_cast<int16_t>(std::clamp(n[1], 0, kScreenRows - 1)),
+            static_cast<uint16_t>(n[2] & 7)});
         break;
       case kEventKey: {
         const size_t space = text_.find(' ');
@@ -397,19 +383,6 @@ void WebBackend::take_events() {
         break;
     }
   }
-}
-
-void WebBackend::measure() {
-  int32_t size[2];
-  web_measure(size);
-  stage_w_ = std::max(1, static_cast<int>(size[0]));
-  stage_h_ = std::max(1, static_cast<int>(size[1]));
-  fit_ = fit_picture(stage_w_, stage_h_);
-  // A page smaller than the screen scrolls to the rest of it rather than
-  // cutting both edges off.
-  fit_.x = std::max(fit_.x, 0);
-  fit_.y = std::max(fit_.y, 0);
-  web_layout(fit_.scale, fit_.x, fit_.y);
 }
 
 void WebBackend::push_keys(const uint8_t* bytes, size_t count) {

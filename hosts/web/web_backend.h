@@ -1,7 +1,7 @@
-// The browser backend: the screen on a page's canvas, scaled by a whole
-// factor in device pixels, the pointer on an overlay canvas above it; Pointer
-// Events, keys, the page's scripts and layout changes queued by the page and
-// taken at the program's input polls; the browser's local clock; the console
+// The browser backend: the screen on a page's canvas (which the page places
+// and scales), the pointer on an overlay canvas above it; Pointer Events,
+// keys and the page's scripts queued by the page and taken at the program's
+// input polls; the browser's local clock; the console
 // in the page. The program keeps its own blocking loop: a poll gives the
 // browser control (ASYNCIFY) now and then, and rests when nothing happens.
 #pragma once
@@ -61,7 +61,6 @@ class WebBackend : public Backend {
   // next page event when resting), then takes what the page queued.
   void yield(bool rest);
   void take_events();
-  void measure();
   void push_keys(const uint8_t* bytes, size_t count);
   void feed_text();
   void push_pointer(MouseReading reading);
@@ -73,8 +72,6 @@ class WebBackend : public Backend {
   void finish_script(const std::string& error);
 
   bool display_open_ = false;
-  PictureFit fit_;
-  int stage_w_ = kScreenColumns, stage_h_ = kScreenRows;
 
   // Presentation: the picture without the pointer (which the page shows
   // on a canvas of its own), its changed rows in the canvas's byte order

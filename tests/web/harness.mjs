@@ -104,6 +104,8 @@ export async function openDesktop(browser, url, options = {}) {
   const context = await browser.newContext({
     viewport: options.viewport || { width: 1300, height: 1100 },
     deviceScaleFactor: options.deviceScaleFactor || 1,
+    isMobile: options.isMobile || false,
+    hasTouch: options.hasTouch || false,
   });
   const page = await context.newPage();
   const errors = [];
@@ -119,10 +121,12 @@ export async function openDesktop(browser, url, options = {}) {
 // Moves the real mouse to the middle of the screen pixel (x, y), y up.
 export async function pointAt(page, x, y, steps = 1) {
   const box = await page.evaluate(() => {
-    const r = document.getElementById("screen-box").getBoundingClientRect();
-    return { left: r.left, top: r.top, pixel: r.width / 640 };
+    const element = document.getElementById("screen-box");
+    const r = element.getBoundingClientRect();
+    const [w, h] = element.dataset.screen.split(" ").map(Number);
+    return { left: r.left, top: r.top, across: w / devicePixelRatio / 640, down: h / devicePixelRatio / 480 };
   });
-  await page.mouse.move(box.left + (x + 0.5) * box.pixel, box.top + (480 - y + 0.5) * box.pixel,
+  await page.mouse.move(box.left + (x + 0.5) * box.across, box.top + (480 - y + 0.5) * box.down,
     { steps });
 }
 
@@ -204,4 +208,11 @@ export function difference(actual, expected, name) {
 export function assertSame(actual, expected, name) {
   const found = difference(actual, expected, name);
   assert.equal(found, null, found ?? "");
+}
+
+// Chooses the scale ("whole" or "fit") as a user does, under More when the
+// page is narrow.
+export async function chooseScale(page, mode) {
+  if (!(await page.isVisible("#scale-mode"))) await page.click("#more");
+  await page.selectOption("#scale-mode", mode);
 }

@@ -8,7 +8,7 @@ import { test } from "node:test";
 import pngjs from "pngjs";
 
 import {
-  assertSame, openDesktop, pointAt, replay, screenOf, serve, settle, siteAndBrowser, siteDir,
+  assertSame, chooseScale, openDesktop, pointAt, replay, screenOf, serve, settle, siteAndBrowser, siteDir,
 } from "./harness.mjs";
 
 const site = siteAndBrowser();
@@ -148,30 +148,34 @@ test("losing focus in a drag releases the button: the drag ends there", async ()
   await context.close();
 });
 
-test("the screen is a whole number of device pixels a pixel, and points map back exactly", async () => {
-  for (const [width, height, ratio] of [[1300, 1000, 1], [700, 560, 2], [1000, 800, 1.5], [500, 400, 1]]) {
+test("points on the screen map back to their pixels, at whole scales and fitted", async () => {
+  for (const [width, height, ratio, mode] of [[1300, 1000, 1, "whole"], [1300, 1000, 1, "fit"],
+    [700, 560, 2, "whole"], [1000, 800, 1.5, "fit"], [500, 400, 1, "whole"]]) {
     const { page, context } = await openDesktop(site.browser, site.server.url,
       { viewport: { width, height }, deviceScaleFactor: ratio });
+    await chooseScale(page, mode);
+    const label = `${width}x${height}@${ratio} ${mode}`;
     const fit = await page.evaluate(() => {
       const stage = document.getElementById("stage").getBoundingClientRect();
-      const box = document.getElementById("screen-box").getBoundingClientRect();
-      return { stageW: stage.width, stageH: stage.height, w: box.width, h: box.height,
-        left: box.left - stage.left, top: box.top - stage.top };
+      const box = document.getElementById("screen-box");
+      const r = box.getBoundingClientRect();
+      const [w, h] = box.dataset.screen.split(" ").map(Number);
+      return { stageW: stage.width * devicePixelRatio, left: (r.left - stage.left) * devicePixelRatio, w, h };
     });
-    const device = fit.w * ratio;
-    const scale = Math.max(1, Math.min(Math.floor((fit.stageW * ratio) / 640), Math.floor((fit.stageH * ratio) / 480)));
-    const label = `${width}x${height}@${ratio}`;
-    assert.ok(Math.abs(device - 640 * scale) < 0.01, `${label}: ${device} device pixels across`);
-    assert.ok(Math.abs(fit.h * ratio - 480 * scale) < 0.01, `${label}: height`);
-    if (scale * 640 <= fit.stageW * ratio) {
-      assert.ok(Math.abs(fit.left * 2 + fit.w - fit.stageW) <= 1 / ratio + 0.01, `${label}: centred`);
+    if (fit.w <= fit.stageW) {
+      // Centred, give or take the whole CSS pixel the box stands on.
+      assert.ok(Math.abs(fit.left * 2 + fit.w - fit.stageW) <= 2 * ratio + 1, `${label}: centred`);
     } else {
-      assert.equal(fit.left, 0, `${label}: at the left edge when too narrow`);
+      assert.ok(Math.abs(fit.left) < ratio, `${label}: at the left edge when too narrow`);
     }
-    await pointAt(page, 123, 345);
-    await settle(page);
-    const expected = replay("pointer 123 345\nrun 100\nshot here\n");
-    assertSame(await screenOf(page), expected.shots.here, `scale-${label}`);
+    // Corners too where the stage shows them (a small page scrolls).
+    const corners = fit.w <= fit.stageW ? [[0, 1], [639, 480]] : [];
+    for (const [x, y] of [[123, 345], ...corners]) {
+      await pointAt(page, x, y);
+      await settle(page);
+      const expected = replay(`pointer ${x} ${y}\nrun 100\nshot here\n`);
+      assertSame(await screenOf(page), expected.shots.here, `point-${label}-${x}-${y}`);
+    }
     await context.close();
   }
 });

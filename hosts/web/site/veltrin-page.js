@@ -10,8 +10,7 @@
   const SCREEN_BYTES = COLUMNS * ROWS;
 
   // Event types, as the program reads them.
-  const EVENT_POINTER = 1;
-  const EVENT_STAGE = 2;
+  const EVENT_POINTER = 1; // a screen column and row, and the buttons
   const EVENT_KEY = 3;
   const EVENT_TEXT = 4;
   const EVENT_KEY_CODE = 5;
@@ -27,6 +26,7 @@
   const ALT_GRAPH = 16;
 
   const app = document.getElementById("app");
+  const bar = document.getElementById("bar");
   const stage = document.getElementById("stage");
   const box = document.getElementById("screen-box");
   const screenCanvas = document.getElementById("screen");
@@ -38,6 +38,16 @@
   const fullScreenButton = document.getElementById("full-screen");
   const rightButton = document.getElementById("right-press");
   const screenshotButton = document.getElementById("screenshot");
+  const keyboardButton = document.getElementById("keyboard");
+  const moreButton = document.getElementById("more");
+  const scaleChoice = document.getElementById("scale-mode");
+  const typing = document.getElementById("typing");
+  // The program's picture at 640 x 480, which the screen canvas shows
+  // scaled in device pixels.
+  const picture = document.createElement("canvas");
+  picture.width = COLUMNS;
+  picture.height = ROWS;
+  const pictureContext = picture.getContext("2d", { alpha: false });
   const screenContext = screenCanvas.getContext("2d", { alpha: false });
   const pointerContext = pointerCanvas.getContext("2d");
 
@@ -46,7 +56,6 @@
   let pixelsAt = 0;
   let paletteAt = 0;
   let frame = null; // ImageData over the program's converted picture
-  let layoutScale = 1;
   let validKeyCodes = new Set();
 
   // Events for the program, and the wake-up of its rest.
@@ -95,37 +104,21 @@
           arrowWidth, arrowHeight), 0, 0);
       farewellView.hidden = true;
       box.hidden = false;
+      layOut();
     },
     close() {},
-    measure() {
-      const r = stage.getBoundingClientRect();
-      const dpr = window.devicePixelRatio || 1;
-      return [Math.round(r.width * dpr), Math.round(r.height * dpr)];
-    },
-    layout(scale, x, y) {
-      // Whole device pixels for every screen pixel: sizes in CSS pixels are
-      // device pixels divided by the ratio.
-      const dpr = window.devicePixelRatio || 1;
-      layoutScale = scale;
-      box.style.left = x / dpr + "px";
-      box.style.top = y / dpr + "px";
-      box.style.width = (COLUMNS * scale) / dpr + "px";
-      box.style.height = (ROWS * scale) / dpr + "px";
-      pointerCanvas.style.width = (pointerCanvas.width * scale) / dpr + "px";
-      pointerCanvas.style.height = (pointerCanvas.height * scale) / dpr + "px";
-    },
     present(first, last) {
-      screenContext.putImageData(frame, 0, 0, 0, first, COLUMNS, last - first + 1);
+      pictureContext.putImageData(frame, 0, 0, 0, first, COLUMNS, last - first + 1);
+      showRows(first, last);
       if (firstFrame) {
         firstFrame();
         firstFrame = null;
       }
     },
     pointer(shown, column, row) {
-      const dpr = window.devicePixelRatio || 1;
-      pointerCanvas.hidden = !shown;
-      pointerCanvas.style.transform =
-        "translate(" + (column * layoutScale) / dpr + "px," + (row * layoutScale) / dpr + "px)";
+      pointerShown = shown;
+      pointerAt = [column, row];
+      placePointer();
     },
     console(text) {
       consoleText += text;
@@ -197,25 +190,156 @@
   });
   Object.assign(page, session.calls);
 
-  // Pointer: Pointer Events over the screen, positions in device pixels of
-  // the stage. A touch is the left button; the Right press button makes the
+  // Layout: the screen stands on whole device pixels. At a whole scale each
+  // screen pixel is a square of scale x scale device pixels; where the
+  // largest whole scale would leave much of the page unused (a phone held
+  // upright), the screen is fitted to the stage, each device pixel the
+  // colour of the screen pixel nearest its place. The screen canvas holds
+  // one pixel for each device pixel, drawn from the 640 x 480 picture
+  // without smoothing. Browsers keep places and sizes in 64ths of a CSS
+  // pixel and may snap them to whole CSS pixels, so a length of device
+  // pixels divided by the ratio is not kept exact (1280 / 3 becomes
+  // 1279.97, drawn a column short): the box stands at a device pixel that
+  // is a whole CSS pixel, and the canvas is as much wider and taller than
+  // the screen as that takes, the rest painted as the page.
+  const SCALE_KEY = "veltrin.scale";
+  const PAGE_COLOUR = "#1e1e1e";
+  let ratio = 1; // device pixels per CSS pixel
+  let screenW = COLUMNS; // the screen's size in device pixels
+  let screenH = ROWS;
+  let wholeScale = 1; // 0 when fitted
+  let boxLeft = 0; // the box's place in the viewport, in CSS pixels
+  let boxTop = 0;
+  let pointerShown = false;
+  let pointerAt = [COLUMNS / 2, ROWS / 2];
+
+  // "whole" or "fit" as chosen on this device, or null when not chosen.
+  let chosen = null;
+  function keptScale() {
+    if (chosen) return chosen;
+    try {
+      const kept = localStorage.getItem(SCALE_KEY);
+      return kept === "whole" || kept === "fit" ? kept : null;
+    } catch {
+      return null;
+    }
+  }
+  // The first count of device pixels from n up that the browser keeps
+  // exact: a whole number of CSS pixels (which every browser draws on whole
+  // device pixels), else of 64ths; n at a ratio where neither comes near.
+  function exactDevice(n) {
+    for (const parts of [1, 64]) {
+      for (let d = n; d < n + 64; ++d) {
+        const units = (d * parts) / ratio;
+        // (A zoom's ratio is a float: 1.1 is 1.100000023841858.)
+        if (Math.abs(units - Math.round(units)) < 1e-3) return d;
+      }
+    }
+    return n;
+  }
+  const cssOf = (device) => Math.round((device * 64) / ratio) / 64;
+  function fitted(w, h) {
+    return w * ROWS <= h * COLUMNS
+      ? [w, Math.max(1, Math.round((w * ROWS) / COLUMNS))]
+      : [Math.max(1, Math.round((h * COLUMNS) / ROWS)), h];
+  }
+  function layOut() {
+    ratio = window.devicePixelRatio || 1;
+    const r = stage.getBoundingClientRect();
+    // The stage's first and last whole device pixels (its edges may fall
+    // inside pixels).
+    const left = Math.round(r.left * 64) / 64;
+    const top = Math.round(r.top * 64) / 64;
+    const slack = 1 / 128;
+    const x0 = Math.ceil(left * ratio - slack);
+    const y0 = Math.ceil(top * ratio - slack);
+    const x1 = Math.floor((left + r.width - (stage.offsetWidth - stage.clientWidth)) * ratio + slack);
+    const y1 = Math.floor((top + r.height - (stage.offsetHeight - stage.clientHeight)) * ratio + slack);
+    const w = Math.max(1, x1 - x0);
+    const h = Math.max(1, y1 - y0);
+    const fits = Math.min(w / COLUMNS, h / ROWS);
+    const whole = Math.max(1, Math.floor(fits));
+    const mode = keptScale() || (whole < 0.75 * fits ? "fit" : "whole");
+    [screenW, screenH] = mode === "whole" ? [COLUMNS * whole, ROWS * whole] : fitted(w, h);
+    let x = exactDevice(x0 + Math.max(0, Math.floor((w - screenW) / 2)));
+    let y = exactDevice(y0 + Math.max(0, Math.floor((h - screenH) / 2)));
+    if (mode === "fit") {
+      // Within what is left of the stage from the exact place.
+      [screenW, screenH] = fitted(Math.max(1, x1 - x), Math.max(1, y1 - y));
+    }
+    wholeScale = mode === "whole" ? whole : 0;
+    // A page smaller than the screen scrolls to the rest of it rather than
+    // cutting both edges off.
+    stage.style.overflow = screenW > w || screenH > h ? "auto" : "hidden";
+    const canvasW = exactDevice(screenW);
+    const canvasH = exactDevice(screenH);
+    box.style.left = cssOf(x) - left + "px";
+    box.style.top = cssOf(y) - top + "px";
+    box.style.width = cssOf(canvasW) + "px";
+    box.style.height = cssOf(canvasH) + "px";
+    box.dataset.mode = mode;
+    box.dataset.ratio = String(ratio);
+    box.dataset.screen = screenW + " " + screenH;
+    scaleChoice.value = mode;
+    if (screenCanvas.width !== canvasW || screenCanvas.height !== canvasH) {
+      screenCanvas.width = canvasW;
+      screenCanvas.height = canvasH;
+    }
+    screenContext.fillStyle = PAGE_COLOUR;
+    screenContext.fillRect(0, 0, canvasW, canvasH);
+    showRows(0, ROWS - 1);
+    measureBox();
+    placePointer();
+  }
+  // The picture's rows first to last, on the screen canvas.
+  function showRows(first, last) {
+    screenContext.imageSmoothingEnabled = false;
+    if (wholeScale > 0) {
+      const rows = last - first + 1;
+      screenContext.drawImage(picture, 0, first, COLUMNS, rows,
+        0, first * wholeScale, screenW, rows * wholeScale);
+    } else {
+      // Fitted rows do not end on whole device rows: the whole picture.
+      screenContext.drawImage(picture, 0, 0, COLUMNS, ROWS, 0, 0, screenW, screenH);
+    }
+  }
+  function measureBox() {
+    const r = box.getBoundingClientRect();
+    boxLeft = r.left;
+    boxTop = r.top;
+  }
+  function placePointer() {
+    pointerCanvas.hidden = !pointerShown;
+    const across = screenW / COLUMNS; // device pixels a screen pixel
+    const down = screenH / ROWS;
+    pointerCanvas.style.width = (pointerCanvas.width * across) / ratio + "px";
+    pointerCanvas.style.height = (pointerCanvas.height * down) / ratio + "px";
+    pointerCanvas.style.transform = "translate(" + Math.round(pointerAt[0] * across) / ratio + "px," +
+      Math.round(pointerAt[1] * down) / ratio + "px)";
+  }
+  scaleChoice.addEventListener("change", () => {
+    try {
+      localStorage.setItem(SCALE_KEY, scaleChoice.value);
+    } catch {
+      // No storage here: the choice holds while the page is open.
+    }
+    chosen = scaleChoice.value;
+    layOut();
+  });
+
+  // Pointer: Pointer Events over the screen, positions as screen columns
+  // and rows. A touch is the left button; the Right press button makes the
   // next touch or pen press a right press.
-  let stageLeft = 0;
-  let stageTop = 0;
   let rightArmed = false;
   let rightHeld = false;
-  function measureStage() {
-    const r = stage.getBoundingClientRect();
-    stageLeft = r.left;
-    stageTop = r.top;
-  }
   function postPointer(e, buttons) {
-    const dpr = window.devicePixelRatio || 1;
+    const column = Math.floor(((e.clientX - boxLeft) * ratio * COLUMNS) / screenW);
+    const row = Math.floor(((e.clientY - boxTop) * ratio * ROWS) / screenH);
     post({
       type: EVENT_POINTER,
       n: [
-        Math.floor((e.clientX - stageLeft + stage.scrollLeft) * dpr),
-        Math.floor((e.clientY - stageTop + stage.scrollTop) * dpr),
+        Math.min(Math.max(column, 0), COLUMNS - 1),
+        Math.min(Math.max(row, 0), ROWS - 1),
         buttons,
         0,
       ],
@@ -322,13 +446,27 @@
   });
 
   fullScreenButton.addEventListener("click", toggleFullScreen);
+  // More opens the further controls under the bar on a narrow page; using
+  // one of them, or a press elsewhere, closes them.
+  function showMore(open) {
+    bar.classList.toggle("more-open", open);
+    moreButton.setAttribute("aria-expanded", String(open));
+  }
+  moreButton.addEventListener("click", () => showMore(!bar.classList.contains("more-open")));
+  document.getElementById("more-controls").addEventListener("click", (e) => {
+    if (e.target.closest("button")) showMore(false);
+  });
+  scaleChoice.addEventListener("change", () => showMore(false));
+  document.addEventListener("pointerdown", (e) => {
+    if (!bar.contains(e.target)) showMore(false);
+  });
   startAgain.addEventListener("click", () => {
     if (farewellDone) farewellDone();
   });
   // The screen as a 640 x 480 PNG, without the pointer, named as the
   // window names its screenshots.
   function saveScreenshot() {
-    screenCanvas.toBlob((blob) => {
+    picture.toBlob((blob) => {
       if (!blob) return;
       const d = new Date();
       const two = (n) => String(n).padStart(2, "0");
@@ -343,22 +481,25 @@
   }
   screenshotButton.addEventListener("click", saveScreenshot);
 
-  // Layout follows the stage's size and the display's pixel ratio.
-  function stageChanged() {
-    measureStage();
-    post({ type: EVENT_STAGE, n: [0, 0, 0, 0] });
+  // Layout follows the stage's size and place, the display's pixel ratio
+  // (which the browser's zoom changes too) and scrolling.
+  new ResizeObserver(layOut).observe(stage);
+  // The screen's own size in device pixels changes with the ratio alone.
+  try {
+    new ResizeObserver(layOut).observe(screenCanvas, { box: "device-pixel-content-box" });
+  } catch {
+    // Not offered here: the ratio's media query below does it.
   }
-  new ResizeObserver(stageChanged).observe(stage);
-  window.addEventListener("scroll", measureStage, { passive: true });
-  stage.addEventListener("scroll", measureStage, { passive: true });
+  window.addEventListener("resize", layOut);
+  window.addEventListener("scroll", measureBox, { passive: true });
+  stage.addEventListener("scroll", measureBox, { passive: true });
   (function watchRatio() {
     const query = matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
     query.addEventListener("change", () => {
-      stageChanged();
+      layOut();
       watchRatio();
     }, { once: true });
   })();
-  measureStage();
 
   // The API.
   function screen() {

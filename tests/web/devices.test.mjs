@@ -1,0 +1,170 @@
+// The page on the devices people hold: the screen exact, device pixel for
+// device pixel, at every pixel density and under the browser's zoom; fitted
+// on a phone held upright; the bar on one row there.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import pngjs from "pngjs";
+
+import { chooseScale, openDesktop, siteAndBrowser } from "./harness.mjs";
+
+const site = siteAndBrowser();
+
+// The page's picture of the screen, the pointer hidden: its box in device
+// pixels, the screenshot at the device's scale, and the screen's colours.
+// capture takes the screenshot at the device's scale.
+async function screenPicture(page, capture = (p) => p.screenshot()) {
+  await page.evaluate(() => Veltrin.runScript("pointer 320 240\nrun 500\n"));
+  await page.evaluate(() => {
+    document.getElementById("pointer").style.visibility = "hidden";
+    return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  });
+  const { box, stage, ratio, mode, size, screen, palette } = await page.evaluate(() => {
+    const element = document.getElementById("screen-box");
+    const r = element.getBoundingClientRect();
+    return {
+      box: { left: r.left, top: r.top },
+      stage: (({ left, top, right, bottom }) => ({ left, top, right, bottom }))(
+        document.getElementById("stage").getBoundingClientRect()),
+      ratio: devicePixelRatio,
+      mode: element.dataset.mode,
+      size: element.dataset.screen.split(" ").map(Number),
+      screen: Array.from(Veltrin.screen()),
+      palette: Veltrin.palette(),
+    };
+  });
+  const shot = pngjs.PNG.sync.read(await capture(page));
+  const device = { x: Math.round(box.left * ratio), y: Math.round(box.top * ratio), w: size[0], h: size[1] };
+  const rgb = screen.map((i) => (palette[i][0] << 16) | (palette[i][1] << 8) | palette[i][2]);
+  const at = (x, y) => {
+    const i = 4 * ((device.y + y) * shot.width + device.x + x);
+    return (shot.data[i] << 16) | (shot.data[i + 1] << 8) | shot.data[i + 2];
+  };
+  // Whether a device pixel (from the box's corner) is on the stage.
+  const onStage = (x, y) => device.x + x >= stage.left * ratio && device.x + x + 1 <= stage.right * ratio &&
+    device.y + y >= stage.top * ratio && device.y + y + 1 <= stage.bottom * ratio;
+  return { device, ratio, mode, rgb, at, onStage, shot };
+}
+
+// Device pixels of the screen that are not the screen pixel under them at
+// a whole scale, or (a row or column past its edges) not the page, and the
+// first of them.
+const PAGE = 0x1e1e1e;
+function wholeScaleMisses({ rgb, at, onStage }, scale) {
+  let misses = 0;
+  let first = null;
+  for (let y = -1; y <= 480 * scale; ++y) {
+    for (let x = -1; x <= 640 * scale; ++x) {
+      const inside = x >= 0 && y >= 0 && x < 640 * scale && y < 480 * scale;
+      if (!inside && !onStage(x, y)) continue;
+      const expected = inside ? rgb[Math.floor(y / scale) * 640 + Math.floor(x / scale)] : PAGE;
+      if (at(x, y) !== expected) {
+        if (!first) first = `column ${x}, row ${y}`;
+        ++misses;
+      }
+    }
+  }
+  return { misses, first };
+}
+
+test("the screen is exact, device pixel for device pixel, at every density", async () => {
+  // A page of 900 x 700 CSS pixels: scales 1 to 5 among the ratios.
+  for (const ratio of [1, 1.25, 1.5, 1.75, 2, 2.5, 3, 3.5, 4]) {
+    const { page, context, errors } = await openDesktop(site.browser, site.server.url,
+      { viewport: { width: 900, height: 700 }, deviceScaleFactor: ratio });
+    await chooseScale(page, "whole");
+    const picture = await screenPicture(page);
+    const stage = await page.evaluate(() => {
+      const r = document.getElementById("stage").getBoundingClientRect();
+      return { width: r.width, height: r.height };
+    });
+    const scale = Math.floor(Math.min((stage.width * ratio) / 640, (stage.height * ratio) / 480));
+    assert.equal(picture.mode, "whole", `ratio ${ratio}`);
+    assert.deepEqual([picture.device.w, picture.device.h], [640 * scale, 480 * scale], `ratio ${ratio}: size`);
+    const { misses, first } = wholeScaleMisses(picture, scale);
+    assert.equal(misses, 0, `ratio ${ratio}, scale ${scale}: ${misses} device pixels wrong, the first at ${first}`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+test("the screen follows the ratio as it changes, and the browser's zoom", async () => {
+  const { page, context, errors } = await openDesktop(site.browser, site.server.url,
+    { viewport: { width: 1000, height: 800 }, deviceScaleFactor: 1 });
+  await chooseScale(page, "whole");
+  const cdp = await context.newCDPSession(page);
+  // Zooms of 110 %, 90 % and 175 % on a window of 1000 x 800 device pixels
+  // (the CSS page shrinks as the ratio grows), then 150 % at ratio 2. (The
+  // emulation tells the page of a new ratio only with a new size: a new
+  // ratio alone, as on moving to another display, is not tried here.)
+  for (const [width, height, ratio] of [[909, 727, 1.1], [1111, 889, 0.9], [571, 457, 1.75],
+    [667, 533, 3]]) {
+    await cdp.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: ratio, mobile: false });
+    await page.waitForFunction((r) => Math.abs(Number(document.getElementById("screen-box").dataset.ratio) - r) < 1e-6, ratio);
+    // Playwright's screenshot knows nothing of a ratio set here; the
+    // emulation's own is at the device's scale.
+    const picture = await screenPicture(page, async () =>
+      Buffer.from((await cdp.send("Page.captureScreenshot", { format: "png" })).data, "base64"));
+    const scale = picture.device.w / 640;
+    assert.ok(Number.isInteger(scale) && scale >= 1, `ratio ${ratio}: ${picture.device.w} device pixels across`);
+    const { misses, first } = wholeScaleMisses(picture, scale);
+    assert.equal(misses, 0, `ratio ${ratio}, scale ${scale}: ${misses} device pixels wrong, the first at ${first}`);
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("a phone held upright fits the screen to its width, without blended colours; the bar keeps to one row", async () => {
+  const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  const { page, context, errors } = await openDesktop(site.browser, site.server.url, phone);
+  const picture = await screenPicture(page);
+  assert.equal(picture.mode, "fit");
+  assert.ok(picture.device.w >= 0.9 * 390 * 3, `${picture.device.w} device pixels across`);
+  // Each device pixel shows a screen pixel at or next to its place.
+  const { device, rgb, at } = picture;
+  let misses = 0;
+  let first = null;
+  for (let y = 0; y < device.h; ++y) {
+    const row = Math.floor(((y + 0.5) * 480) / device.h);
+    for (let x = 0; x < device.w; ++x) {
+      const column = Math.floor(((x + 0.5) * 640) / device.w);
+      const colour = at(x, y);
+      let near = false;
+      for (let dy = -1; dy <= 1 && !near; ++dy) {
+        for (let dx = -1; dx <= 1 && !near; ++dx) {
+          const c = Math.min(Math.max(column + dx, 0), 639);
+          const r = Math.min(Math.max(row + dy, 0), 479);
+          near = rgb[r * 640 + c] === colour;
+        }
+      }
+      if (!near) {
+        if (!first) first = `column ${x}, row ${y}`;
+        ++misses;
+      }
+    }
+  }
+  assert.equal(misses, 0, `${misses} device pixels are no nearby screen pixel's colour, the first at ${first}`);
+
+  // The bar's controls on one row.
+  const rows = await page.evaluate(() => {
+    const controls = [...document.querySelectorAll("#bar > *")].filter((e) => e.getClientRects().length > 0);
+    return controls.map((e) => Math.round(e.getBoundingClientRect().top + e.getBoundingClientRect().height / 2));
+  });
+  assert.ok(rows.length >= 4, `controls shown: ${rows.length}`);
+  assert.ok(Math.max(...rows) - Math.min(...rows) <= 2, `the bar's controls stand at ${rows}`);
+  const overflow = await page.evaluate(() => document.getElementById("bar").scrollWidth -
+    document.getElementById("bar").clientWidth);
+  assert.ok(overflow <= 0, `the bar overflows by ${overflow} CSS pixels`);
+
+  // Whole pixels when chosen, and the choice kept over a reload.
+  await page.tap("#more");
+  await page.selectOption("#scale-mode", "whole");
+  await page.reload();
+  await page.evaluate(() => Veltrin.ready);
+  const kept = await screenPicture(page);
+  assert.equal(kept.mode, "whole");
+  assert.equal(kept.device.w, 640);
+  assert.equal(wholeScaleMisses(kept, 1).misses, 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
