@@ -226,6 +226,7 @@ KeptSettings read_kept_settings(const DisplayRequest& command_line,
   if (message != nullptr) message->clear();
   if (!problem.empty() && message != nullptr) *message = "veltrin: " + problem;
   kept.scale_from_file = command_line.scale == 0 && kept.settings.scale != 0;
+  kept.scale_chosen = command_line.scale != 0 || kept.settings.scale != 0;
   if (start != nullptr) *start = starting_settings(kept.settings, command_line);
   return kept;
 }

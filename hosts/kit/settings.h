@@ -57,6 +57,9 @@ struct KeptSettings {
   // The start's scale came from the file, not the command line, so the
   // host holds it within what the display fits.
   bool scale_from_file = false;
+  // The scale is one the user chose (--scale, a number in the file, the
+  // size keys, resizing the window); until then it is kept as auto.
+  bool scale_chosen = false;
 };
 
 // Reads the file the environment names (XDG_CONFIG_HOME, HOME; on Windows

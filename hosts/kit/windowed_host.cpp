@@ -209,20 +209,27 @@ void WindowedHost::step_scale(int step) {
   if (next == fit_.scale) return;
   set_window_scale(next);
   windowed_scale_ = next;
+  kept_.scale_chosen = true;
   keep_settings();
 }
 
 void WindowedHost::window_resized() {
   // The user resized the window by its frame: its picture's scale is the
   // one to keep. Full screen's size is the screen's, not a choice.
-  if (fullscreen() || fit_.scale == windowed_scale_) return;
+  if (fullscreen()) return;
+  if (awaited_scale_ != 0) {
+    if (fit_.scale == awaited_scale_) awaited_scale_ = 0;
+    return;
+  }
+  if (fit_.scale == windowed_scale_) return;
   windowed_scale_ = fit_.scale;
+  kept_.scale_chosen = true;
   keep_settings();
 }
 
 void WindowedHost::keep_settings() {
   WindowSettings now;
-  now.scale = windowed_scale_;
+  now.scale = kept_.scale_chosen ? windowed_scale_ : 0;
   now.fullscreen = fullscreen();
   tell_user(keep_window_settings(&kept_, now));
 }

@@ -118,6 +118,10 @@ class WindowedHost : public Backend, private WindowKeyActions {
   int windowed_scale() const { return windowed_scale_; }
   const KeptSettings& kept_settings() const { return kept_; }
   void window_resized();
+  // The host sized the window for this scale itself: the sizes it passes
+  // on the way there (the window system's own, leaving full screen) are
+  // no choice of the user's.
+  void awaiting_window_scale(int scale) { awaited_scale_ = scale; }
   // Writes the window's scale and full screen to the settings file when
   // they differ from what it holds.
   void keep_settings() override;
@@ -136,6 +140,7 @@ class WindowedHost : public Backend, private WindowKeyActions {
   IdleWait idle_wait_;
   KeptSettings kept_;
   int windowed_scale_ = 1;
+  int awaited_scale_ = 0;
 
   // The window's measure and the picture's place in it.
   int window_w_ = kScreenColumns, window_h_ = kScreenRows;

@@ -142,7 +142,8 @@ bool SdlBackend::open_display() {
   // A scale the user did not give on the command line gives way to the
   // window manager's frame.
   scale_gives_way_ = request_.scale == 0 || kept_settings().scale_from_file;
-  frame_fitted_ = request_.fullscreen;
+  // Started in full screen, the window is fitted when it leaves it.
+  frame_fitted_ = false;
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, kScreenColumns, kScreenRows);
     fit_to_display();
@@ -199,13 +200,14 @@ void SdlBackend::fit_to_display() {
       SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
       (top | left | bottom | right) != 0;
   if (told) {
-    frame_fitted_ = true;
     largest_scale_ = whole_scale(usable_.w - left - right, usable_.h - top - bottom);
     show_title();  // the largest scale may be smaller now
   }
   if (fullscreen()) return;
+  frame_fitted_ = told;
   if (scale_gives_way_ && windowed_scale() > largest_scale_) {
     set_windowed_scale(largest_scale_);
+    awaiting_window_scale(largest_scale_);
     SDL_SetWindowSize(window_, kScreenColumns * largest_scale_, kScreenRows * largest_scale_);
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
@@ -225,7 +227,16 @@ bool SdlBackend::fullscreen() const {
 }
 
 void SdlBackend::toggle_fullscreen() {
-  SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool leaving = fullscreen();
+  SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (leaving) {
+    // Back to the window's own scale, through whatever sizes the window
+    // system passes on the way; fitted to the frame if that is not known
+    // yet (started in full screen).
+    awaiting_window_scale(windowed_scale());
+    SDL_SetWindowSize(window_, kScreenColumns * windowed_scale(), kScreenRows * windowed_scale());
+    fit_to_display();
+  }
   measure_window();
   presentation_.invalidate();
 }

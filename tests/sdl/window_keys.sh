@@ -77,6 +77,54 @@ start_wm() {  # a window manager that frames windows and does full screen
   fail "the window manager did not start"
 }
 
+# The window and its frame within the display: x y w h of the window
+# itself, and the frame's extents (left right top bottom) round it.
+within_display() {  # within_display WxH
+  local x y w h l r t b
+  read -r x y w h < <(xwininfo -id "$wid" | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+  read -r l r t b < <(xprop -id "$wid" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+  placed="window ${w}x${h} at $x,$y, frame $l $r $t $b"
+  [ "$((x - l))" -ge 0 ] && [ "$((y - t))" -ge 0 ] &&
+    [ "$((x + w + r))" -le "${1%x*}" ] && [ "$((y + h + b))" -le "${1#*x}" ]
+}
+
+# Full screen from the settings file, then Alt+Enter: the window a plain
+# start gives on this display (the largest that fits with its frame),
+# wholly on the display with its icon bar, its title saying it is the
+# largest, and the scale kept as auto.
+full_then_window() {  # full_then_window WxH
+  local display=$1 plain
+  rm -f "$settings"
+  start "plain-$display"
+  eventually 20 within_display "$display" || fail "plain start on $display: $placed"
+  plain=$size
+  stop "plain-$display"
+  mkdir -p "$(dirname "$settings")"
+  printf 'fullscreen = yes\n' >"$settings"
+  start "full-$display"
+  size_becomes "$display" || fail "full on $display: window $size, not full screen"
+  [ "$(title)" = Veltrin ] || fail "full on $display: title '$(title)'"
+  keys alt+Return
+  size_becomes "$plain" || fail "full on $display: window $size after Alt+Enter, not $plain"
+  eventually 20 within_display "$display" || fail "full on $display, Alt+Enter: $placed"
+  eventually 20 title_is Veltrin || fail "full on $display, Alt+Enter: title '$(title)'"
+  sleep 0.5
+  stop "full-$display"
+  [ "$(grep -v '^#' "$settings")" = "$(printf 'scale = auto\nfullscreen = no')" ] ||
+    fail "full on $display: settings after Alt+Enter: $(cat "$settings")"
+}
+
+# Full screen then a window (run in an X server of that size by the last
+# steps below).
+if [ -n "${VELTRIN_KEYS_FULL:-}" ]; then
+  start_wm
+  full_then_window "$VELTRIN_KEYS_FULL"
+  kill "$wm"
+  exit "$failures"
+fi
+
 # On a display too small for the window with its frame (run in an X server
 # of that size by the last step below): full screen, and one line saying so.
 if [ -n "${VELTRIN_KEYS_SMALL:-}" ]; then
@@ -289,18 +337,21 @@ grep -qx "veltrin: screenshot not saved: cannot write $out/not-a-folder/pictures
   "$out/unwritable.stderr" || fail "unwritable: stderr was $(cat "$out/unwritable.stderr")"
 grep -q 'Veltrin finished, bye-bye.' "$out/unwritable.stdout" || fail "unwritable: the desktop did not go on"
 
-# 6. Full screen from the settings file, and Alt+Enter out of it written
-# back (full screen needs a window manager).
+# 6. Full screen from the settings file, and Alt+Enter out of it (full
+# screen needs a window manager); two presses with no settings file keep
+# the scale as auto.
 start_wm
-printf 'fullscreen = yes\n' >"$settings"
-start full
-size_becomes 1280x1024 || fail "full: window $size, not full screen"
-[ "$(title)" = Veltrin ] || fail "full: title '$(title)'"
+full_then_window 1280x1024
+rm -f "$settings"
+start twice
 keys alt+Return
-size_becomes 1280x960 || fail "full: window $size after Alt+Enter, not 1280x960"
-stop full
-[ "$(grep -v '^#' "$settings")" = "$(printf 'scale = 2\nfullscreen = no')" ] ||
-  fail "full: settings after Alt+Enter: $(cat "$settings")"
+size_becomes 1280x1024 || fail "twice: window $size, not full screen"
+keys alt+Return
+eventually 20 within_display 1280x1024 || fail "twice: $placed"
+sleep 0.5
+stop twice
+[ "$(grep -v '^#' "$settings")" = "$(printf 'scale = auto\nfullscreen = no')" ] ||
+  fail "twice: settings after Alt+Enter twice: $(cat "$settings")"
 kill "$wm"
 
 # 7. Displays too small for the window: 800 x 480 (too small whatever the
@@ -311,5 +362,12 @@ for display in 800x480 800x495; do
     bash "$0" "$veltrin" "$replay" "$send_wm_delete" "$out/small-$display" || status=$?
   [ "$status" -eq 0 ] || fail "small display $display: $status check(s) failed (see $out/small-$display)"
 done
+
+# 8. Full screen then a window on a display whose height leaves less than
+# the frame below a window of scale 2.
+status=0
+bash "$x11_support/in_xvfb.sh" 1300x975x24 env VELTRIN_KEYS_FULL=1300x975 \
+  bash "$0" "$veltrin" "$replay" "$send_wm_delete" "$out/full-1300x975" || status=$?
+[ "$status" -eq 0 ] || fail "full then window on 1300x975: $status check(s) failed (see $out/full-1300x975)"
 
 checks_done "$out" "all window-key checks passed"
