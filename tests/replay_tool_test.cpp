@@ -377,27 +377,45 @@ TEST_F(ReplayTool, AGifCutShortByAFullDiskFailsTheRunAndLeavesNoFile) {
 #ifndef VELTRIN_HAVE_GIF
   GTEST_SKIP() << "this build has no GIF writer";
 #endif
-  // Sixty frames: far more than the 4 KiB the files may take.
-  std::string text = "at 0\n";
+  // Sixty frames: far more than 4 KiB, so a write fails on the way; three
+  // frames fit the write buffer, so only the close finds no room.
+  std::string long_text = "at 0\n";
   for (int i = 0; i < 60; ++i) {
-    text += "pointer " + std::to_string(100 + 7 * i) + " " +
-            std::to_string(100 + 5 * i) + "\nrun 2\nat " +
-            std::to_string(100 * (i + 1)) + "\n";
+    long_text += "pointer " + std::to_string(100 + 7 * i) + " " +
+                 std::to_string(100 + 5 * i) + "\nrun 2\nat " +
+                 std::to_string(100 * (i + 1)) + "\n";
   }
-  const std::string s = Script(text + "run 1\n");
-  const fs::path out = dir_ / "out";
-  const fs::path gif = dir_ / "g.gif";
-  const ToolRun run = Run({"--gif", gif.string(), s, out.string()}, 4);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "cannot write " + gif.string() + ": Write failed (disk full?)\n");
-  EXPECT_TRUE(fs::exists(out / "console.txt"));
-  // Neither the GIF nor its temporary file is left.
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir_)) {
-    left.push_back(entry.path().filename().string());
+  struct Case {
+    const char* what;
+    std::string script;
+    int limit_kib;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a write fails", long_text + "run 1\n", 4, "Write failed (disk full?)"},
+      {"the close fails",
+       "at 0\npointer 100 100\nrun 5\nat 400\npointer 200 200\nrun 5\nat 900\nrun 1\n", 1,
+       "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const std::string s = Script(c.script);
+    const fs::path out = dir_ / "out";
+    const fs::path gif = dir_ / "g.gif";
+    const ToolRun run = Run({"--gif", gif.string(), s, out.string()}, c.limit_kib);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "cannot write " + gif.string() + ": " + c.reason + "\n");
+    EXPECT_TRUE(fs::exists(out / "console.txt"));
+    // Neither the GIF nor its temporary file is left.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"out", "s.txt", "stderr", "stdout"}));
   }
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"out", "s.txt", "stderr", "stdout"}));
 }
 
 TEST_F(ReplayTool, AShotThatCannotBeWrittenSaysWhyAndLeavesNothing) {

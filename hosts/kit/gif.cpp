@@ -202,10 +202,16 @@ bool GifWriter::finish(uint64_t end_ms, std::string* error) {
   }
   if (gif_ != nullptr) {
     int code = 0;
+    errno = 0;
     const int closed = EGifCloseFile(gif_, &code);
+    // A close fails when the last buffered bytes find no room: the system
+    // says why, where giflib says only that the close failed.
+    const int reason = errno;
     gif_ = nullptr;
     if (closed != GIF_OK) {
-      fail("cannot write " + path_ + ": " + GifErrorString(code));
+      fail("cannot write " + path_ + ": " +
+           (code == E_GIF_ERR_CLOSE_FAILED && reason != 0 ? std::strerror(reason)
+                                                          : GifErrorString(code)));
     }
   }
   if (failed_) {
