@@ -228,6 +228,9 @@ void WebBackend::draw_pointer_at(const MouseReading* reading) {
 
 void WebBackend::farewell_and_wait() {
   clear_input();
+  // Scripts asked for and not begun end with the run (the page refuses
+  // them), rather than running on the next desktop.
+  scripts_.clear();
   web_farewell();
 }
 

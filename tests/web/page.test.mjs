@@ -58,7 +58,7 @@ test("a script run in the page gives the replay's shots; malformed ones are refu
         return error.name;
       }
     }));
-  assert.deepEqual(keyErrors, ["RangeError", "RangeError", "RangeError", "RangeError", "RangeError"]);
+  assert.deepEqual(keyErrors, ["RangeError", "RangeError", "RangeError", "TypeError", "RangeError"]);
   // The status screen never reads the pointer: a pointer line waiting for
   // it stalls the script, at that line, as in the replay tool.
   const stalled = await page.evaluate(async () => {
@@ -197,7 +197,7 @@ test("an embedding page's messages are answered only from the origins it named",
       return page.evaluate(() => new Promise((resolve) => {
         const frameWindow = document.getElementById("f").contentWindow;
         window.addEventListener("message", (e) =>
-          resolve({ id: e.data.veltrin, pixels: e.data.result.shots.s.length }));
+          resolve({ id: e.data.id, pixels: e.data.result.shots.s.length }));
         frameWindow.postMessage({ id: 7, call: "runScript", arg: "run 10\nshot s\n" }, "*");
         setTimeout(() => resolve("no answer"), 1500);
       }));

@@ -87,6 +87,9 @@
   let firstFrame;
   const ready = new Promise((resolve) => (firstFrame = resolve));
   let farewellDone = null;
+  // Between Exit and the next run: calls that need the desktop are refused.
+  let ended = false;
+  const ENDED = "Veltrin has ended (Exit); Veltrin.restart() starts it again";
   let consoleText = "";
 
   // The page's side of the program's calls.
@@ -159,6 +162,12 @@
       validKeyCodes = new Set(codes);
     },
     farewell() {
+      // What was asked of this run and not done is refused, not left to
+      // the next run.
+      ended = true;
+      for (const script of scripts.values()) script.reject(new Error(ENDED));
+      scripts.clear();
+      queue.length = 0;
       box.hidden = true;
       farewellText.textContent = consoleText;
       farewellView.hidden = false;
@@ -166,6 +175,7 @@
       return new Promise((resolve) => {
         farewellDone = () => {
           farewellDone = null;
+          ended = false;
           consoleText = "";
           consoleView.textContent = "";
           resolve();
@@ -427,8 +437,14 @@
     if (document.fullscreenElement) document.exitFullscreen();
     else if (app.requestFullscreen) app.requestFullscreen().catch(() => {});
   }
-  screenCanvas.addEventListener("keydown", (e) => {
-    if (e.isComposing || pageKey(e)) return;
+  // The page's keys wherever the focus is in the page; the desktop's where
+  // the focus is on the screen (or the device keyboard's field, for a
+  // keyboard attached to the device).
+  document.addEventListener("keydown", (e) => {
+    if (pageKey(e)) return;
+    if (e.target !== screenCanvas && e.target !== typing) return;
+    // A device keyboard's keys without a usable key come as input.
+    if (e.isComposing || e.keyCode === 229 || e.key === "Unidentified") return;
     const modifiers =
       (e.shiftKey ? SHIFT : 0) |
       (e.ctrlKey ? CTRL : 0) |
@@ -438,14 +454,20 @@
     post({ type: EVENT_KEY, n: [modifiers, 0, 0, 0], text: e.code + " " + e.key });
     if (!keptForBrowser(e)) e.preventDefault();
   });
-  // Pasted text is typed, as the window's paste does.
-  screenCanvas.addEventListener("paste", (e) => {
+  // Pasted text is typed, as the window's paste does (the page has no other
+  // field to paste into).
+  document.addEventListener("paste", (e) => {
     const text = e.clipboardData ? e.clipboardData.getData("text/plain") : "";
     if (text) post({ type: EVENT_TEXT, n: [0, 0, 0, 0], text });
     e.preventDefault();
   });
 
   fullScreenButton.addEventListener("click", toggleFullScreen);
+  // The bar's buttons leave the focus where it was (on the screen, or in
+  // the device keyboard's field), so keys go on reaching the desktop.
+  bar.addEventListener("pointerdown", (e) => {
+    if (e.target.closest("button")) e.preventDefault();
+  });
   // More opens the further controls under the bar on a narrow page; using
   // one of them, or a press elsewhere, closes them.
   function showMore(open) {
@@ -515,16 +537,20 @@
     return colours;
   }
   function typeText(text) {
+    if (ended) throw new Error(ENDED);
     if (typeof text !== "string") throw new TypeError("typeText needs a string");
     if (text.length > 0) post({ type: EVENT_TEXT, n: [0, 0, 0, 0], text });
   }
   function sendKey(code) {
+    if (ended) throw new Error(ENDED);
+    if (typeof code !== "number") throw new TypeError("sendKey needs a number, a PC key code");
     if (!Number.isInteger(code) || !validKeyCodes.has(code)) {
       throw new RangeError("no PC key gives the key code " + String(code));
     }
     post({ type: EVENT_KEY_CODE, n: [code, 0, 0, 0] });
   }
   function runScript(text) {
+    if (ended) return Promise.reject(new Error(ENDED));
     if (typeof text !== "string") return Promise.reject(new TypeError("runScript needs a string"));
     const id = nextScript++;
     return new Promise((resolve, reject) => {
@@ -540,29 +566,72 @@
   }
 
   // Messages from an embedding page: only from the origins it named in the
-  // page's address (?allow-origin=https://example.org, repeatable).
-  const allowed = new URLSearchParams(location.search).getAll("allow-origin");
-  if (allowed.length > 0) {
+  // page's address (?allow-origin=https://example.org, repeatable). Each
+  // message from them gets one answer, { veltrin: 1, id, result } or
+  // { veltrin: 1, id, error }.
+  const calls = {
+    ready: () => ready.then(() => null),
+    screen,
+    palette,
+    typeText,
+    sendKey,
+    runScript,
+    console: consoleContents,
+    restart,
+    recording: session.recording,
+  };
+  function allowedOrigins() {
+    const origins = new Set();
+    for (const value of new URLSearchParams(location.search).getAll("allow-origin")) {
+      let url = null;
+      try {
+        url = new URL(value);
+      } catch {
+        // Not an address at all.
+      }
+      if (!url || url.origin === "null") {
+        console.warn("Veltrin: allow-origin \"" + value + "\" is not an origin " +
+          "(scheme://host[:port]); no page is allowed by it");
+        continue;
+      }
+      if (url.pathname !== "/" || url.search || url.hash || url.username || url.password) {
+        console.warn("Veltrin: allow-origin \"" + value + "\" is more than an origin; " +
+          "taken as " + url.origin);
+      }
+      origins.add(url.origin);
+    }
+    return origins;
+  }
+  const allowed = allowedOrigins();
+  const messageOf = (error) => String((error && error.message) || error);
+  if (allowed.size > 0) {
     window.addEventListener("message", (e) => {
-      if (!allowed.includes(e.origin) || !e.data || typeof e.data !== "object") return;
-      const { id, call, arg } = e.data;
-      const answer = (result) => {
-        if (e.source) e.source.postMessage(Object.assign({ veltrin: id }, result), e.origin);
-      };
+      if (!allowed.has(e.origin) || !e.source) return;
+      const data = e.data;
+      const isObject = data !== null && typeof data === "object";
+      // An answer (this page's own, or another Veltrin's) is not a call.
+      if (isObject && "veltrin" in data) return;
+      const id = isObject && data.id !== undefined ? data.id : null;
+      const answer = (reply) => e.source.postMessage(Object.assign({ veltrin: 1, id }, reply), e.origin);
+      if (!isObject) {
+        answer({ error: "a message to Veltrin is an object { id, call, arg }" });
+        return;
+      }
+      const call = data.call;
+      if (typeof call !== "string" || !Object.hasOwn(calls, call)) {
+        answer({ error: "unknown call \"" + String(call) + "\" (one of " + Object.keys(calls).join(", ") + ")" });
+        return;
+      }
       let value;
       try {
-        if (call === "typeText") value = typeText(arg);
-        else if (call === "sendKey") value = sendKey(arg);
-        else if (call === "screen") value = screen();
-        else if (call === "runScript") value = runScript(arg);
-        else return;
+        value = calls[call](data.arg);
       } catch (error) {
-        answer({ error: String(error.message || error) });
+        answer({ error: messageOf(error) });
         return;
       }
       Promise.resolve(value).then(
         (result) => answer({ result: result === undefined ? null : result }),
-        (error) => answer({ error: String(error.message || error) }));
+        (error) => answer({ error: messageOf(error) }));
     });
   }
 
