@@ -66,6 +66,7 @@ TEST(SettingsLoad, EachKindOfFile) {
       {"'#' inside a value", "scale = 4#\n", {}, ":1: scale must be auto or 1 to 8"},
       {"no equals", "scale = 2\nfullscreen\n", {}, ":2: expected NAME = VALUE"},
       {"unknown name", "\nzoom = 2\n", {}, ":2: unknown setting \"zoom\""},
+      {"control bytes in a name", "zo\x1b[2Jom\b = 2\n", {}, ":1: unknown setting \"zo?[2Jom?\""},
       {"not a number", "scale = two\n", {}, ":1: scale must be auto or 1 to 8"},
       {"trailing junk", "scale = 2x\n", {}, ":1: scale must be auto or 1 to 8"},
       {"scale 0", "scale = 0\n", {}, ":1: scale must be auto or 1 to 8"},

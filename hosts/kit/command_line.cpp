@@ -140,19 +140,6 @@ constexpr std::string_view kExitStatuses =
     "is already there for --record, 3 when a played script waits for a key\n"
     "it never gives.\n";
 
-// A command-line word as it may be shown: control bytes replaced and long
-// words cut, so a refusal stays one readable line.
-std::string shown_word(std::string_view word) {
-  constexpr size_t kLongest = 40;
-  std::string shown;
-  for (size_t i = 0; i < word.size() && i < kLongest; ++i) {
-    const auto c = static_cast<unsigned char>(word[i]);
-    shown += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
-  }
-  if (word.size() > kLongest) shown += "...";
-  return shown;
-}
-
 std::string option_label(const OptionRow& row) {
   std::string label = "  ";
   if (row.short_name != '\0') {
@@ -240,6 +227,17 @@ void refuse(CommandLineOutcome& outcome, const std::string& reason) {
 }
 
 }  // namespace
+
+std::string shown_word(std::string_view word) {
+  constexpr size_t kLongest = 40;
+  std::string shown;
+  for (size_t i = 0; i < word.size() && i < kLongest; ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    shown += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+  }
+  if (word.size() > kLongest) shown += "...";
+  return shown;
+}
 
 CommandLineOutcome parse_command_line(int argc, const char* const* argv) {
   CommandLineOutcome outcome;

@@ -61,6 +61,11 @@ CommandLineOutcome parse_command_line(int argc, const char* const* argv);
 std::optional<int> take_command_line(int argc, const char* const* argv,
                                      CommandLine* line);
 
+// A word the user gave (an argument, a setting's name) as a message shows
+// it: control bytes as '?' and a long word cut after 40 bytes with "...",
+// so the message stays one readable line.
+std::string shown_word(std::string_view word);
+
 // "NAME VERSION\n", the version being the project's.
 std::string version_text(std::string_view program);
 std::string_view project_version();

@@ -120,7 +120,7 @@ SettingsParse parse_settings(std::string_view text) {
         return bad("fullscreen must be yes or no");
       }
     } else {
-      return bad("unknown setting \"" + std::string(name.substr(0, 40)) + "\"");
+      return bad("unknown setting \"" + shown_word(name) + "\"");
     }
   }
   result.settings = settings;
