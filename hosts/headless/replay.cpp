@@ -13,6 +13,8 @@
 #include <string>
 #include <system_error>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "hosts/kit/command_line.h"
 #include "hosts/kit/file_commit.h"
@@ -283,20 +285,23 @@ ReplayRun run_replay_file(const std::string& script_path,
                      check.at_lines > 0);
 }
 
-int replay_main(int argc, char** argv) {
-  ReplayFlags flags;
+ReplayCommandLine parse_replay_command_line(int argc, const char* const* argv) {
+  ReplayCommandLine line;
+  ReplayFlags& flags = line.flags;
+  const auto ends = [&line](int status, std::string out, std::string err) {
+    line.exit_status = status;
+    line.out = std::move(out);
+    line.err = std::move(err);
+    return line;
+  };
   std::vector<std::string> operands;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    const std::string arg = argv[i] != nullptr ? argv[i] : "";
     if (!options_done && (arg == "-h" || arg == "--help")) {
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
-      return 0;
+      return ends(0, std::string(kUsage) + kHelp, "");
     } else if (!options_done && arg == "--version") {
-      const std::string version = platform::version_text("veltrin-replay");
-      std::fputs(version.c_str(), stdout);
-      return 0;
+      return ends(0, platform::version_text("veltrin-replay"), "");
     } else if (!options_done && arg == "--") {
       options_done = true;
     } else if (!options_done && arg == "--no-mouse" && !flags.no_mouse &&
@@ -308,18 +313,16 @@ int replay_main(int argc, char** argv) {
     } else if (!options_done && (arg == "--gif" || arg.rfind("--gif=", 0) == 0)) {
       std::string path;
       if (arg == "--gif") {
-        if (i + 1 < argc) path = argv[++i];
+        if (i + 1 < argc && argv[i + 1] != nullptr) path = argv[++i];
       } else {
         path = arg.substr(6);
       }
       if (path.empty() || !flags.gif_path.empty()) {
-        std::fputs(kUsage, stderr);
-        return kReplayBadScript;
+        return ends(kReplayBadScript, "", kUsage);
       }
       flags.gif_path = path;
     } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
-      std::fputs(kUsage, stderr);
-      return kReplayBadScript;
+      return ends(kReplayBadScript, "", kUsage);
     } else {
       // Options come before the operands only.
       options_done = true;
@@ -327,12 +330,22 @@ int replay_main(int argc, char** argv) {
     }
   }
   if (operands.size() != 2 || operands[1].empty()) {
-    std::fputs(kUsage, stderr);
-    return kReplayBadScript;
+    return ends(kReplayBadScript, "", kUsage);
   }
+  line.script = operands[0];
+  line.outdir = operands[1];
+  return line;
+}
 
+int replay_main(int argc, char** argv) {
+  const ReplayCommandLine line = parse_replay_command_line(argc, argv);
+  if (line.exit_status) {
+    std::fputs(line.out.c_str(), stdout);
+    std::fputs(line.err.c_str(), stderr);
+    return *line.exit_status;
+  }
   const ReplayRun run =
-      run_replay_file(operands[0], flags, operands[1], false);
+      run_replay_file(line.script, line.flags, line.outdir, false);
   if (!run.warning.empty()) {
     std::fprintf(stderr, "%s\n", run.warning.c_str());
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,19 @@ ReplayRun run_replay_text(std::string_view script_text,
 ReplayRun run_replay_file(const std::string& script_path,
                           const ReplayFlags& flags, const std::string& outdir,
                           bool keep_shots = true);
+
+// The tool's command line read, without running anything: the flags and
+// the two operands, or the status it ends with at once and what it says
+// (help or version on stdout, a refusal with the usage on stderr).
+struct ReplayCommandLine {
+  ReplayFlags flags;
+  std::string script;
+  std::string outdir;
+  std::optional<int> exit_status;
+  std::string out;
+  std::string err;
+};
+ReplayCommandLine parse_replay_command_line(int argc, const char* const* argv);
 
 // The tool: veltrin-replay [--no-mouse | --no-display] SCRIPT OUTDIR.
 // Messages go to stderr; returns the exit status.
