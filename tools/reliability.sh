@@ -2,7 +2,7 @@
 # The full-length reliability runs: the soak at a million input steps under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz target for
 # ten minutes. CI runs the short forms (the soak at its default size inside
-# tools/test.sh, each fuzz target for a minute through tools/fuzz.sh).
+# tools/test.sh, each fuzz target for 30 s through tools/fuzz.sh).
 #
 #   bash tools/reliability.sh
 #   VELTRIN_SOAK_STEPS=5000000 VELTRIN_SOAK_SEED=7 VELTRIN_FUZZ_SECONDS=3600 \

@@ -38,7 +38,8 @@ bash tools/web.sh test
 cmake --build build --target package
 bash tests/package/check_deb.sh build
 
-# Each fuzz target for a bounded run (60 s each; VELTRIN_FUZZ_SECONDS sets it).
+# Each fuzz target for a bounded run (30 s each, two at a time;
+# VELTRIN_FUZZ_SECONDS and VELTRIN_FUZZ_JOBS set them).
 bash tools/fuzz.sh
 
 cmake -S . -B build-sanitize -G Ninja -DVELTRIN_WERROR=ON -DVELTRIN_SANITIZE=ON \
