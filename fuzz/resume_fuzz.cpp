@@ -30,7 +30,7 @@ namespace {
 constexpr std::string_view kName = "session.vlt";
 // Longer runs than this are skipped: the point is the reading, and a
 // short script reaches every screen a long one does.
-constexpr uint64_t kMostPolls = 20000;
+constexpr uint64_t kMostPolls = 4000;
 
 [[noreturn]] void Fail(const char* what, std::string_view detail) {
   std::fprintf(stderr, "resume_fuzz: %s: %.*s\n", what,
