@@ -29,4 +29,10 @@ std::string too_small_message(int display_w, int display_h) {
          ") cannot hold the 640 x 480 window with its frame; starting in full screen";
 }
 
+std::string scale_reduced_message(int scale, int display_w, int display_h) {
+  return "veltrin: the display (" + std::to_string(display_w) + " x " +
+         std::to_string(display_h) + ") cannot hold the window at scale " +
+         std::to_string(scale) + "; opening it at the largest scale that fits";
+}
+
 }  // namespace platform

@@ -25,4 +25,8 @@ bool too_small_for_window(int usable_w, int usable_h, bool frame_known,
 // The line that says so.
 std::string too_small_message(int display_w, int display_h);
 
+// The line for a --scale larger than the display holds, which gives way to
+// the largest that fits.
+std::string scale_reduced_message(int scale, int display_w, int display_h);
+
 }  // namespace platform

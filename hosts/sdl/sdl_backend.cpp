@@ -127,7 +127,15 @@ bool SdlBackend::open_display() {
   }
   int largest = whole_scale(usable.w, usable.h);
   int scale = request_.scale > 0 ? request_.scale : largest;
-  if (kept_settings().scale_from_file) scale = std::min(scale, largest);
+  // A scale larger than the display holds would leave the icon bar out of
+  // reach: it gives way, and a scale the command line asked for says so.
+  const bool reduced = scale > largest;
+  if (reduced && !kept_settings().scale_from_file) {
+    SDL_Rect display = usable;
+    SDL_GetDisplayBounds(0, &display);
+    tell_user(scale_reduced_message(scale, display.w, display.h));
+  }
+  scale = std::min(scale, largest);
   // The window system's own shared-memory surface: only changed rows are
   // sent, where a GL-backed surface would redraw the whole window.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -141,7 +149,7 @@ bool SdlBackend::open_display() {
   largest_scale_ = largest;
   // A scale the user did not give on the command line gives way to the
   // window manager's frame.
-  scale_gives_way_ = request_.scale == 0 || kept_settings().scale_from_file;
+  scale_gives_way_ = request_.scale == 0 || kept_settings().scale_from_file || reduced;
   // Started in full screen, the window is fitted when it leaves it.
   frame_fitted_ = false;
   if (window_ != nullptr) {

@@ -278,6 +278,16 @@ start kept-option --scale 2
 stop kept-option
 grep -q '^scale = 1$' "$settings" || fail "an option alone rewrote the settings: $(cat "$settings")"
 
+# A scale larger than the display holds gives way to the largest that
+# fits, with one line saying so, and is not kept.
+start too-big --scale 8
+[ "$size" = 1280x960 ] || fail "--scale 8: window $size, not 1280x960"
+stop too-big
+[ "$(grep '^veltrin:' "$out/too-big.stderr")" = \
+  'veltrin: the display (1280 x 1024) cannot hold the window at scale 8; opening it at the largest scale that fits' ] ||
+  fail "--scale 8: stderr was $(cat "$out/too-big.stderr")"
+grep -q '^scale = 1$' "$settings" || fail "--scale 8 rewrote the settings: $(cat "$settings")"
+
 # 3. A table of settings files and the window each gives.
 #    name | file text ("-" none, "DIR" a folder in its place) | window | stderr
 while IFS='|' read -r name text want message; do
