@@ -113,11 +113,14 @@ constexpr KeyRow kKeys[] = {
     {"Alt+Enter", "full screen on or off"},
     {"Ctrl+Alt+Plus", "the window one size bigger (or Ctrl+Alt+=), up to\n"
                       "the largest that fits the display"},
-    {"Ctrl+Alt+Minus", "the window one size smaller"},
+    {"Ctrl+Alt+Minus", "the window one size smaller (with the keypad's + and\n"
+                       "- too, where the window system passes them on: X11's\n"
+                       "default keymap takes them as its video-mode keys)"},
     {"PrintScreen", "save the screen as a 640 x 480 PNG in the pictures\n"
-                    "folder, as veltrin-YYYYMMDD-HHMMSS.png"},
+                    "folder, as veltrin-YYYYMMDD-HHMMSS.png; or Ctrl+Alt+S,\n"
+                    "as the desktop environment may take PrintScreen"},
     {"Shift+PrintScreen", "save it as the window shows it: scaled, pointer\n"
-                          "included"},
+                          "included; or Ctrl+Alt+Shift+S"},
     {"Ctrl+Alt+V", "type the clipboard's text into the desktop (Latin-1,\n"
                    "at most 4096 keys)"},
 };

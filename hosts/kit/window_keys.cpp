@@ -24,6 +24,11 @@ WindowKey window_key(HostKey key, KeyModifiers modifiers) {
       return WindowKey::kScaleDown;
     case HostKey::kV:
       return WindowKey::kPaste;
+    case HostKey::kS:
+      // PrintScreen's second chord: desktops take PrintScreen for their
+      // own screenshots, and leave this one alone.
+      return (modifiers & kModShift) != 0 ? WindowKey::kScreenshotShown
+                                          : WindowKey::kScreenshot;
     default:
       return WindowKey::kNone;
   }

@@ -14,8 +14,8 @@ enum class WindowKey : uint8_t {
   kFullscreen,       // Alt+Enter
   kScaleUp,          // Ctrl+Alt+= (Plus) or Ctrl+Alt+keypad +
   kScaleDown,        // Ctrl+Alt+- or Ctrl+Alt+keypad -
-  kScreenshot,       // PrintScreen: the 640 x 480 screen
-  kScreenshotShown,  // Shift+PrintScreen: as the window shows it
+  kScreenshot,       // PrintScreen or Ctrl+Alt+S: the 640 x 480 screen
+  kScreenshotShown,  // Shift+PrintScreen or Ctrl+Alt+Shift+S: as shown
   kPaste,            // Ctrl+Alt+V
 };
 

@@ -184,39 +184,41 @@ sleep 0.3
 pointer_mask='300,172 311,190'
 window_is typed "$out/replay/typed.png" "$pointer_mask"
 
-# Screenshots: PrintScreen twice, then Shift+PrintScreen.
+# Screenshots: PrintScreen and its second chord Ctrl+Alt+S, then
+# Shift+PrintScreen and Ctrl+Alt+Shift+S (which desktops leave alone).
 saved_lines() {  # saved_lines N: N lines saying where a shot went
   [ "$(grep -c "^veltrin: screenshot saved as $XDG_PICTURES_DIR/veltrin-" "$out/session.stderr")" = "$1" ]
 }
-keys Print Print shift+Print
-eventually 20 saved_lines 3 || fail "screenshots: not 3 lines saying where they went"
+keys Print ctrl+alt+s shift+Print ctrl+alt+shift+s
+eventually 20 saved_lines 4 || fail "screenshots: not 4 lines saying where they went"
 mapfile -t shots < <(new_shots)
-if [ "${#shots[@]}" -ne 3 ]; then
-  fail "screenshots: ${#shots[@]} files, not 3: ${shots[*]}"
+if [ "${#shots[@]}" -ne 4 ]; then
+  fail "screenshots: ${#shots[@]} files, not 4: ${shots[*]}"
 else
   # Names sort by time, a second one in the same second after the first.
-  plain=() scaled=
+  plain=() scaled=()
   for shot in "${shots[@]}"; do
     width=$(identify -format '%w' "$XDG_PICTURES_DIR/$shot")
-    if [ "$width" = 640 ]; then plain+=("$shot"); else scaled=$shot; fi
+    if [ "$width" = 640 ]; then plain+=("$shot"); else scaled+=("$shot"); fi
   done
   [ "${#plain[@]}" -eq 2 ] || fail "screenshots: ${#plain[@]} at 640 x 480, not 2"
+  [ "${#scaled[@]}" -eq 2 ] || fail "screenshots: ${#scaled[@]} scaled, not 2"
   for shot in "${plain[@]}"; do
     indexed "$XDG_PICTURES_DIR/$shot"
     same_picture "shot-$shot" "$XDG_PICTURES_DIR/$shot" "$out/replay/typed.png"
   done
-  if [ -n "$scaled" ]; then
-    indexed "$XDG_PICTURES_DIR/$scaled"
-    [ "$(identify -format '%wx%h' "$XDG_PICTURES_DIR/$scaled")" = 1280x960 ] ||
-      fail "scaled screenshot is not 1280x960"
-    m=(-fill magenta -draw 'rectangle 600,344 623,381')
-    convert "$XDG_PICTURES_DIR/$scaled" "${m[@]}" "PNG24:$out/scaled-masked.png"
-    convert "$out/typed-x2.png" "${m[@]}" "PNG24:$out/typed-x2-masked.png"
-    same_picture scaled "$out/scaled-masked.png" "$out/typed-x2-masked.png"
+  m=(-fill magenta -draw 'rectangle 600,344 623,381')
+  convert "$out/typed-x2.png" "${m[@]}" "PNG24:$out/typed-x2-masked.png"
+  for shot in "${scaled[@]}"; do
+    indexed "$XDG_PICTURES_DIR/$shot"
+    [ "$(identify -format '%wx%h' "$XDG_PICTURES_DIR/$shot")" = 1280x960 ] ||
+      fail "scaled screenshot $shot is not 1280x960"
+    convert "$XDG_PICTURES_DIR/$shot" "${m[@]}" "PNG24:$out/$shot-masked.png"
+    same_picture "scaled-$shot" "$out/$shot-masked.png" "$out/typed-x2-masked.png"
     # The pointer as drawn: black hot spot, white inside it.
-    hot=$(convert "$XDG_PICTURES_DIR/$scaled" -format '%[fx:255*p{600,344}.r],%[fx:255*p{603,350}.r]' info:)
-    [ "$hot" = "0,255" ] || fail "scaled screenshot: no pointer at its hot spot ($hot)"
-  fi
+    hot=$(convert "$XDG_PICTURES_DIR/$shot" -format '%[fx:255*p{600,344}.r],%[fx:255*p{603,350}.r]' info:)
+    [ "$hot" = "0,255" ] || fail "scaled screenshot $shot: no pointer at its hot spot ($hot)"
+  done
 fi
 
 # The scale keys: smaller to 1 (title shows it), no smaller than 1, bigger
