@@ -1,5 +1,6 @@
 // The display the command line asks for, on SDL's dummy video driver: the
-// window's first size at a given scale, and full screen from the start.
+// window's first size at a given scale, a scale the display cannot hold,
+// and full screen from the start.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -31,12 +32,29 @@ Opened Open(const DisplayRequest& request) {
   return opened;
 }
 
+// The dummy driver's display is 1024 x 768: it holds scale 1 only, and a
+// larger scale asked for gives way to it with one line saying so.
 TEST(SdlDisplayRequest, ScaleSetsTheFirstWindowSize) {
-  for (int scale : {1, 2, 3}) {
-    const Opened opened = Open(DisplayRequest{scale, false});
-    EXPECT_EQ(opened.w, 640 * scale) << scale;
-    EXPECT_EQ(opened.h, 480 * scale) << scale;
-    EXPECT_FALSE(opened.fullscreen) << scale;
+  struct Case {
+    int scale, w, h;
+    const char* said;
+  };
+  const Case cases[] = {
+      {1, 640, 480, ""},
+      {2, 640, 480,
+       "veltrin: the display (1024 x 768) cannot hold the window at scale 2; opening it "
+       "at the largest scale that fits\n"},
+      {8, 640, 480,
+       "veltrin: the display (1024 x 768) cannot hold the window at scale 8; opening it "
+       "at the largest scale that fits\n"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    const Opened opened = Open(DisplayRequest{c.scale, false});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.scale;
+    EXPECT_EQ(opened.w, c.w) << c.scale;
+    EXPECT_EQ(opened.h, c.h) << c.scale;
+    EXPECT_FALSE(opened.fullscreen) << c.scale;
   }
 }
 
