@@ -50,9 +50,17 @@ void ShutDown() {
   platform::console_write(kFarewellMessage);
 }
 
-void RunToTheEnd() {
-  while (TheShell.QuitRequested == 0) MainLoopPass();
-  ShutDown();
+// The loop until the Exit task asks to quit, and shut-down; the host may end
+// it first, through the abort path.
+DesktopEnding RunToTheEnd() {
+  try {
+    while (TheShell.QuitRequested == 0) MainLoopPass();
+    ShutDown();
+  } catch (const platform::HostEnded&) {
+    // The host ended the program (window closed, a signal): a normal end;
+    // the abort hook has already run.
+  }
+  return TheShell.QuitRequested != 0 ? DesktopEnding::kExited : DesktopEnding::kHostEnded;
 }
 
 }  // namespace
@@ -139,7 +147,7 @@ void MainLoopPass() {
   IdleStep();
 }
 
-int RunDesktop(platform::Backend& backend, StartedDesktop* started) {
+DesktopEnding RunDesktop(platform::Backend& backend, StartedDesktop* started) {
   ResetDesktopState();
   platform::install(&backend);
   platform::set_abort_hook(AbortHook);
@@ -149,11 +157,11 @@ int RunDesktop(platform::Backend& backend, StartedDesktop* started) {
     // whatever the console says.
     if (MouseReset() != 1) {
       platform::console_write(kNoMouseMessage);
-      return kDesktopStartFailed;
+      return DesktopEnding::kStartFailed;
     }
     if (ScreenOpen() != 1) {
       platform::console_write(kNoDisplayMessage);
-      return kDesktopStartFailed;
+      return DesktopEnding::kStartFailed;
     }
     TheShell.InGraphics = 1;
     WindowStackInit();
@@ -161,12 +169,10 @@ int RunDesktop(platform::Backend& backend, StartedDesktop* started) {
     RegisterBuiltInTasks();
     MouseShow();
     if (started != nullptr) *started = SaveStartedDesktop();
-    RunToTheEnd();
   } catch (const platform::HostEnded&) {
-    // The host ended the program (window closed, a signal): a normal end;
-    // the abort hook has already run.
+    return DesktopEnding::kHostEnded;  // during start-up
   }
-  return kDesktopEnded;
+  return RunToTheEnd();
 }
 
 void RestoreDesktop(const DesktopSnapshot& started, platform::Backend* backend) {
@@ -178,7 +184,7 @@ void RestoreDesktop(const DesktopSnapshot& started, platform::Backend* backend) 
   platform::services_restore(started.services, backend);
 }
 
-int ResumeDesktop(const DesktopSnapshot& started, platform::Backend& backend) {
+DesktopEnding ResumeDesktop(const DesktopSnapshot& started, platform::Backend& backend) {
   RestoreDesktop(started, &backend);
   try {
     // What start-up tells a backend, in its order: the start message, the
@@ -189,8 +195,8 @@ int ResumeDesktop(const DesktopSnapshot& started, platform::Backend& backend) {
     backend.pointer_visibility_changed(-1);
     backend.open_display();
     backend.pointer_visibility_changed(platform::mouse_level());
-    RunToTheEnd();
   } catch (const platform::HostEnded&) {
+    return DesktopEnding::kHostEnded;
   }
-  return kDesktopEnded;
+  return RunToTheEnd();
 }

@@ -16,20 +16,29 @@
 struct DesktopSnapshot;
 using StartedDesktop = std::shared_ptr<const DesktopSnapshot>;
 
-// Runs the whole program on backend: start-up, loop, shut-down. Returns the
-// exit status: kDesktopEnded after the loop or when the host ended it,
-// kDesktopStartFailed when there was no mouse or no screen. With started,
-// the desktop is saved there once start-up has succeeded.
+// How a run of the desktop ended: the user's Exit (the Exit icon), the host
+// ending it (its window closed, a signal, a script run out), or a start
+// that failed (no mouse, no screen).
+enum class DesktopEnding : uint8_t { kExited, kHostEnded, kStartFailed };
+
+// The exit status of a run that ended so: kDesktopStartFailed for a failed
+// start, else kDesktopEnded.
 inline constexpr int kDesktopEnded = 0;
 inline constexpr int kDesktopStartFailed = 1;
-int RunDesktop(platform::Backend& backend, StartedDesktop* started = nullptr);
+constexpr int DesktopStatus(DesktopEnding ending) {
+  return ending == DesktopEnding::kStartFailed ? kDesktopStartFailed : kDesktopEnded;
+}
+
+// Runs the whole program on backend: start-up, loop, shut-down, and says
+// how it ended. With started, the desktop is saved there once start-up has
+// succeeded.
+DesktopEnding RunDesktop(platform::Backend& backend, StartedDesktop* started = nullptr);
 // Puts the desktop back as saved, with backend installed (may be null).
 void RestoreDesktop(const DesktopSnapshot& started, platform::Backend* backend);
 // The program on backend from a saved start-up: the loop and shut-down as
 // RunDesktop goes on after start-up. backend hears what start-up told the
-// first one (it must be one on which start-up succeeds). Returns the exit
-// status.
-int ResumeDesktop(const DesktopSnapshot& started, platform::Backend& backend);
+// first one (it must be one on which start-up succeeds).
+DesktopEnding ResumeDesktop(const DesktopSnapshot& started, platform::Backend& backend);
 
 // One pass of the main loop (for tools that step the loop themselves).
 void MainLoopPass();

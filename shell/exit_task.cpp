@@ -6,7 +6,7 @@
 #include "res/resources.h"
 #include "screen/input.h"
 #include "screen/screen.h"
-#include "shell/desktop.h"
+#include "shell/desktop_state.h"
 #include "tasks/iconbar.h"
 #include "wm/repaint.h"
 #include "wm/stack.h"

@@ -7,7 +7,7 @@
 
 #include "screen/input.h"
 #include "screen/screen.h"
-#include "shell/desktop.h"
+#include "shell/desktop_state.h"
 #include "tasks/task.h"
 #include "wm/draw.h"
 #include "wm/parts.h"

@@ -79,26 +79,9 @@ uint64_t ScreenHash() {
 }
 
 // Passes everything to the backend below.
-class Forward : public Backend {
+class Forward : public platform::ForwardingBackend {
  public:
-  explicit Forward(Backend& inner) : inner_(inner) {}
-  bool open_display() override { return inner_.open_display(); }
-  void close_display() override { inner_.close_display(); }
-  void wait_retrace() override { inner_.wait_retrace(); }
-  bool mouse_present() override { return inner_.mouse_present(); }
-  MouseReading read_mouse() override { return inner_.read_mouse(); }
-  bool key_waiting() override { return inner_.key_waiting(); }
-  uint8_t read_key_byte() override { return inner_.read_key_byte(); }
-  size_t key_bytes_buffered() override { return inner_.key_bytes_buffered(); }
-  platform::TimeOfDay time_of_day() override { return inner_.time_of_day(); }
-  platform::CalendarDate date() override { return inner_.date(); }
-  void console_write(std::string_view text) override {
-    inner_.console_write(text);
-  }
-  bool end_requested() override { return inner_.end_requested(); }
-  void pointer_visibility_changed(int level) override {
-    inner_.pointer_visibility_changed(level);
-  }
+  explicit Forward(Backend& inner) : ForwardingBackend(inner), inner_(inner) {}
 
  protected:
   Backend& inner_;

@@ -5,9 +5,15 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
+#include <variant>
 
 #include "apps/built_in.h"
+#include "hosts/headless/headless_backend.h"
+#include "hosts/kit/script.h"
+#include "platform/platform.h"
 #include "screen/screen.h"
+#include "shell/desktop.h"
 #include "tasks/task.h"
 #include "tests/support/replay_harness.h"
 
@@ -99,6 +105,35 @@ TEST(Startup, TasksAreTheExitTaskThenTheBuiltInList) {
   for (size_t i = 0; i < std::size(kBuiltInApps); ++i) {
     EXPECT_STREQ(TheTaskTable.slots[i + 1].AppName, kBuiltInApps[i].name);
   }
+}
+
+// What a host is told of the run's end: the user's Exit, its own ending of
+// it (here the script running out), or a start that failed.
+TEST(Startup, RunDesktopSaysHowTheRunEnded) {
+  struct Case {
+    const char* script;
+    bool no_mouse;
+    bool no_display;
+    DesktopEnding ending;
+  };
+  const Case cases[] = {
+      {"pointer 620 25 left\nrun 10\n", false, false, DesktopEnding::kExited},
+      {"run 10\n", false, false, DesktopEnding::kHostEnded},
+      {"run 10\n", true, false, DesktopEnding::kStartFailed},
+      {"run 10\n", false, true, DesktopEnding::kStartFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    auto parsed = platform::parse_script(c.script, "case");
+    ASSERT_TRUE(std::holds_alternative<platform::Script>(parsed));
+    platform::HeadlessBackend::Options options;
+    options.no_mouse = c.no_mouse;
+    options.no_display = c.no_display;
+    platform::HeadlessBackend backend(std::get<platform::Script>(std::move(parsed)), options);
+    EXPECT_EQ(RunDesktop(backend), c.ending);
+    platform::install(nullptr);
+  }
+  ResetDesktopState();
 }
 
 TEST(Startup, StatusLineShowsPositionAndButtons) {

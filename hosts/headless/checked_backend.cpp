@@ -9,7 +9,7 @@
 
 CheckedBackend::CheckedBackend(platform::Backend& inner,
                                std::string_view script_name)
-    : inner_(inner), script_name_(script_name) {}
+    : ForwardingBackend(inner), script_name_(script_name) {}
 
 platform::MouseReading CheckedBackend::read_mouse() {
   if (violation_.empty()) {
@@ -21,5 +21,5 @@ platform::MouseReading CheckedBackend::read_mouse() {
     }
   }
   ++pointer_reads_;
-  return inner_.read_mouse();
+  return ForwardingBackend::read_mouse();
 }

@@ -206,8 +206,7 @@ ReplayRun run_checked(std::unique_ptr<platform::ScriptReader> reader,
                                   ? static_cast<platform::Backend&>(checked)
                                   : backend;
   try {
-    run.status = RunDesktop(run_on) == kDesktopStartFailed ? kReplayStartFailed
-                                                           : 0;
+    run.status = RunDesktop(run_on) == DesktopEnding::kStartFailed ? kReplayStartFailed : 0;
     end_ms = backend.time_ms();
     if (run.status == 0 && !backend.end_requested()) {
       run.warning = lines_not_run(*backend.stepper());

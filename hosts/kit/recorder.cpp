@@ -120,7 +120,8 @@ Recorder::~Recorder() {
 }
 
 Recorder::Recorder(Backend& host, RecordSink& sink, Options options)
-    : host_(host),
+    : ForwardingBackend(host),
+      host_(host),
       sink_(sink),
       timing_(options.timing),
       time_offset_ms_(options.time_offset_ms),

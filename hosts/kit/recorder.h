@@ -15,8 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
+#include "hosts/kit/forwarding_backend.h"
 #include "hosts/kit/key_queue.h"
+#include "platform/backend.h"
 #include "platform/raster.h"
 
 namespace platform {
@@ -56,7 +57,7 @@ class RecordFile : public RecordSink {
   std::FILE* file_ = nullptr;
 };
 
-class Recorder : public Backend {
+class Recorder : public ForwardingBackend {
  public:
   struct Options {
     // Comment lines written first (without '#'), e.g. what recorded the
@@ -96,25 +97,13 @@ class Recorder : public Backend {
     display_opened_ = display_opened_ || host_.open_display();
     return display_opened_;
   }
-  void close_display() override { host_.close_display(); }
-  void wait_retrace() override { host_.wait_retrace(); }
-  bool mouse_present() override { return host_.mouse_present(); }
   MouseReading read_mouse() override;
   bool key_waiting() override;
   uint8_t read_key_byte() override;
   size_t key_bytes_buffered() override { return keys_.size(); }
   TimeOfDay time_of_day() override { return seen_time_; }
   CalendarDate date() override { return seen_date_; }
-  void console_write(std::string_view text) override {
-    host_.console_write(text);
-  }
   bool end_requested() override;
-  void pointer_visibility_changed(int level) override {
-    host_.pointer_visibility_changed(level);
-  }
-  void draw_pointer_at(const MouseReading* reading) override {
-    host_.draw_pointer_at(reading);
-  }
 
   // The user took a screenshot during this poll: its `shot` line takes
   // the first idle poll from here, which shows the same screen.

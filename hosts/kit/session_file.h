@@ -5,8 +5,8 @@
 //
 //   SessionFile session;
 //   if (auto status = session.prepare(line, host)) return *status;
-//   RunDesktop(session.backend());
-//   return session.finish(TheShell.QuitRequested != 0);
+//   const DesktopEnding end = RunDesktop(session.backend());
+//   return session.finish(end == DesktopEnding::kExited);
 #pragma once
 
 #include <cstdint>

@@ -24,7 +24,7 @@ MouseReading device_reading(const ScriptLine& line) {
 }  // namespace
 
 SessionPlayer::SessionPlayer(Backend& host, ScriptStepper& lines, Options options)
-    : host_(host), lines_(lines), options_(std::move(options)) {
+    : ForwardingBackend(host), host_(host), lines_(lines), options_(std::move(options)) {
   // The replay's own start: the pointer in the middle, noon on 1 Jan 2000.
   const SeenInput start;
   mouse_ = start.mouse;

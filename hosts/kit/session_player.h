@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/kit/forwarding_backend.h"
 #include "platform/backend.h"
 #include "hosts/kit/key_queue.h"
 #include "hosts/kit/recorder.h"
@@ -19,7 +20,7 @@
 
 namespace platform {
 
-class SessionPlayer : public Backend {
+class SessionPlayer : public ForwardingBackend {
  public:
   enum class Mode : uint8_t {
     // In the window at the recorded speed; the host's input is taken and
@@ -55,23 +56,14 @@ class SessionPlayer : public Backend {
   SessionPlayer(Backend& host, ScriptStepper& lines, Options options);
 
   // Backend
-  bool open_display() override { return host_.open_display(); }
-  void close_display() override { host_.close_display(); }
   void wait_retrace() override;
-  bool mouse_present() override { return host_.mouse_present(); }
   MouseReading read_mouse() override;
   bool key_waiting() override;
   uint8_t read_key_byte() override;
   size_t key_bytes_buffered() override;
   TimeOfDay time_of_day() override;
   CalendarDate date() override;
-  void console_write(std::string_view text) override {
-    host_.console_write(text);
-  }
   bool end_requested() override;
-  void pointer_visibility_changed(int level) override {
-    host_.pointer_visibility_changed(level);
-  }
 
   // Set once the session went on live (kResume).
   Backend* live() const { return live_; }

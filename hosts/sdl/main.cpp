@@ -6,6 +6,7 @@
 int main(int argc, char** argv) {
   return platform::windowed_main<platform::SdlBackend>(
       argc, argv, [](platform::Backend& backend) {
-        return platform::DesktopEnd{RunDesktop(backend), TheShell.QuitRequested != 0};
+        const DesktopEnding end = RunDesktop(backend);
+        return platform::DesktopEnd{DesktopStatus(end), end == DesktopEnding::kExited};
       });
 }

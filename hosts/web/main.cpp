@@ -11,8 +11,7 @@ int main() {
     bool again = false;
     {
       platform::WebSession session(backend);
-      RunDesktop(session.backend());
-      again = session.finish(TheShell.QuitRequested != 0);
+      again = session.finish(RunDesktop(session.backend()) == DesktopEnding::kExited);
     }
     if (again || backend.run_end_asked()) {
       backend.clear_input();

@@ -7,8 +7,7 @@
 // recording of any length fits the program's fixed memory.
 //
 //   WebSession session(backend);
-//   RunDesktop(session.backend());
-//   session.finish(TheShell.QuitRequested != 0);
+//   session.finish(RunDesktop(session.backend()) == DesktopEnding::kExited);
 #pragma once
 
 #include <memory>

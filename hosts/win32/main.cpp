@@ -22,6 +22,7 @@ int wmain(int argc, wchar_t** argv) {
   platform::Utf8Arguments arguments(argc, argv);
   return platform::windowed_main<platform::Win32Backend>(
       arguments.argc(), arguments.argv(), [](platform::Backend& backend) {
-        return platform::DesktopEnd{RunDesktop(backend), TheShell.QuitRequested != 0};
+        const DesktopEnding end = RunDesktop(backend);
+        return platform::DesktopEnd{DesktopStatus(end), end == DesktopEnding::kExited};
       });
 }

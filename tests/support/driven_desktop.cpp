@@ -298,13 +298,13 @@ void CheckAfterTheEnd(DrivenBackend& backend) {
 }  // namespace
 
 int RunDriven(DrivenBackend& backend, StartedDesktop* started) {
-  const int status = RunDesktop(backend, started);
+  const int status = DesktopStatus(RunDesktop(backend, started));
   CheckAfterTheEnd(backend);
   return status;
 }
 
 int ResumeDriven(const DesktopSnapshot& started, DrivenBackend& backend) {
-  const int status = ResumeDesktop(started, backend);
+  const int status = DesktopStatus(ResumeDesktop(started, backend));
   CheckAfterTheEnd(backend);
   return status;
 }
