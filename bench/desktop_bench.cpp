@@ -275,7 +275,7 @@ void ResumeScript(benchmark::State& state, const std::string& script,
     options.total_lines = total_lines;
     options.progress = [&progress_lines](std::string_view) { ++progress_lines; };
     platform::SessionPlayer player(host, lines, options);
-    const int status = RunDesktop(player);
+    const int status = DesktopStatus(RunDesktop(player));
     platform::install(nullptr);
     if (status != kDesktopEnded || !player.error().empty() || !lines.finished()) {
       state.SkipWithError("the resume failed");
