@@ -78,6 +78,11 @@ EM_JS(void, web_shot, (int id, const char* name, const uint8_t* pixels), {
 EM_JS(void, web_valid_key_codes, (const uint16_t* codes, int count), {
   Module["page"].keyCodes(HEAPU16.slice(codes >> 1, (codes >> 1) + count));
 });
+// Whether the program waits for a key without reading the pointer (the
+// status screen), so that a touch-only user's tap can give it one.
+EM_JS(void, web_key_wait, (int waiting), {
+  Module["page"].keyWait(waiting !== 0);
+});
 EM_ASYNC_JS(void, web_farewell, (), {
   await Module["page"].farewell();
 });
@@ -235,6 +240,11 @@ void WebBackend::farewell_and_wait() {
 }
 
 void WebBackend::clear_input() {
+  key_polls_ = 0;
+  if (key_wait_told_) {
+    key_wait_told_ = false;
+    web_key_wait(0);
+  }
   // A script still running when the program ended has run its course.
   if (script_active_) finish_script({});
   close_display();
@@ -252,6 +262,7 @@ void WebBackend::place_pointer(const MouseReading& reading) {
 }
 
 void WebBackend::poll(bool pointer_read) {
+  note_key_wait(pointer_read);
   ++polls_;
   ++idle_polls_;
   if (!script_active_ && !scripts_.empty()) {
@@ -273,6 +284,21 @@ void WebBackend::poll(bool pointer_read) {
   } else if ((polls_ & 63) == 0 &&
              emscripten_get_now() - last_yield_ms_ >= kSliceMs) {
     yield(false);
+  }
+}
+
+void WebBackend::note_key_wait(bool pointer_read) {
+  // The main loop reads the pointer at every pass; only a loop waiting for
+  // a key asks for keys again and again without it.
+  if (pointer_read) {
+    key_polls_ = 0;
+    if (key_wait_told_) {
+      key_wait_told_ = false;
+      web_key_wait(0);
+    }
+  } else if (++key_polls_ == kKeyWaitPolls) {
+    key_wait_told_ = true;
+    web_key_wait(1);
   }
 }
 

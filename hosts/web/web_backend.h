@@ -57,6 +57,9 @@ class WebBackend : public Backend {
 
  private:
   void poll(bool pointer_read);
+  // Tells the page when the program starts or stops waiting for a key
+  // without reading the pointer.
+  void note_key_wait(bool pointer_read);
   // Presents what changed, gives the browser control (for ms, or until the
   // next page event when resting), then takes what the page queued.
   void yield(bool rest);
@@ -100,6 +103,12 @@ class WebBackend : public Backend {
   CalendarDate fixed_date_{};
 
   // Yielding and resting.
+  // Key polls since the last pointer read; past kKeyWaitPolls the page
+  // has been told the program waits for a key.
+  static constexpr uint32_t kKeyWaitPolls = 100;
+  uint32_t key_polls_ = 0;
+  bool key_wait_told_ = false;
+
   uint64_t polls_ = 0;
   uint64_t idle_polls_ = 0;
   double last_yield_ms_ = 0;

@@ -161,6 +161,9 @@
     keyCodes(codes) {
       validKeyCodes = new Set(codes);
     },
+    keyWait(waiting) {
+      waitsForKey = waiting;
+    },
     farewell() {
       // What was asked of this run and not done is refused, not left to
       // the next run.
@@ -360,10 +363,28 @@
     if (rightHeld && buttons & 1) buttons = (buttons & ~1) | 2;
     return buttons;
   }
+  // Touch only: while the desktop waits for a key and reads no pointer (the
+  // status screen), a tap gives it Esc, and the tap itself goes no further.
+  let waitsForKey = false;
+  let tapForKey = null;
+  box.addEventListener("pointerdown", (e) => {
+    if (!e.isPrimary || !waitsForKey || e.pointerType === "mouse") return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    tapForKey = e.pointerId;
+    post({ type: EVENT_KEY, n: [0, 0, 0, 0], text: "Escape Escape" });
+  });
+  for (const type of ["pointermove", "pointerup", "pointercancel"]) {
+    box.addEventListener(type, (e) => {
+      if (e.pointerId !== tapForKey) return;
+      e.stopImmediatePropagation();
+      if (type !== "pointermove") tapForKey = null;
+    });
+  }
   box.addEventListener("pointerdown", (e) => {
     if (!e.isPrimary) return;
     e.preventDefault();
-    screenCanvas.focus({ preventScroll: true });
+    if (document.activeElement !== typing) screenCanvas.focus({ preventScroll: true });
     box.setPointerCapture(e.pointerId);
     if (rightArmed && e.pointerType !== "mouse") {
       rightArmed = false;
@@ -463,6 +484,48 @@
   });
 
   fullScreenButton.addEventListener("click", toggleFullScreen);
+
+  // The device's own keyboard: Keyboard puts the focus in an unseen field,
+  // which makes a phone or tablet show its keyboard. Such keyboards send no
+  // usable key events (keyCode 229), so what is typed is taken from the
+  // field's input events: text as a paste types it, line ends as Enter,
+  // deletions as Backspace and Delete. The field stays empty.
+  keyboardButton.addEventListener("click", () => {
+    if (document.activeElement === typing) screenCanvas.focus({ preventScroll: true });
+    else typing.focus({ preventScroll: true });
+  });
+  typing.addEventListener("focus", () => keyboardButton.setAttribute("aria-pressed", "true"));
+  typing.addEventListener("blur", () => keyboardButton.setAttribute("aria-pressed", "false"));
+  function typeKey(name) {
+    post({ type: EVENT_KEY, n: [0, 0, 0, 0], text: name + " " + name });
+  }
+  function typeInput(text) {
+    if (text) post({ type: EVENT_TEXT, n: [0, 0, 0, 0], text });
+  }
+  typing.addEventListener("beforeinput", (e) => {
+    const type = e.inputType;
+    if (type.startsWith("insert") && type !== "insertCompositionText") {
+      if (type === "insertLineBreak" || type === "insertParagraph") typeInput("\n");
+      else typeInput(e.data ?? (e.dataTransfer ? e.dataTransfer.getData("text/plain") : ""));
+    } else if (type.startsWith("deleteContentBackward") || type.startsWith("deleteWordBackward")) {
+      typeKey("Backspace");
+    } else if (type.startsWith("deleteContentForward") || type.startsWith("deleteWordForward")) {
+      typeKey("Delete");
+    } else if (type === "insertCompositionText" || !e.cancelable) {
+      return; // a word being composed comes whole at its end
+    }
+    e.preventDefault();
+  });
+  // What came into the field all the same (a composed word, an input the
+  // browser would not let be cancelled) is typed once it is complete.
+  function takeTyped() {
+    typeInput(typing.value);
+    typing.value = "";
+  }
+  typing.addEventListener("input", (e) => {
+    if (!e.isComposing) takeTyped();
+  });
+  typing.addEventListener("compositionend", takeTyped);
   // The bar's buttons leave the focus where it was (on the screen, or in
   // the device keyboard's field), so keys go on reaching the desktop.
   bar.addEventListener("pointerdown", (e) => {
