@@ -8,6 +8,7 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -99,6 +100,22 @@ void WebSession::record_fresh() {
   recorder_.emplace(host_, sink_, std::move(options));
 }
 
+std::optional<ScriptCheck> WebSession::checked_lines(uint64_t limit) {
+  auto check_reader = page_reader();
+  check_reader->limit_bytes(limit);
+  const ScriptCheck check = check_script(*check_reader);
+  if (!check.error.empty()) {
+    kind_ = static_cast<WebRunKind>(
+        web_session_checked(0, without_name(check.error).c_str()));
+    return std::nullopt;
+  }
+  web_session_checked(static_cast<double>(check.bytes), nullptr);
+  reader_ = page_reader();
+  reader_->limit_bytes(check.bytes);
+  lines_ = std::make_unique<ScriptStepper>(*reader_);
+  return check;
+}
+
 bool WebSession::resume() {
   // As --resume: a line a closed page left unfinished, or the Exit press
   // and what followed it, is not part of what is resumed.
@@ -107,23 +124,12 @@ bool WebSession::resume() {
         return static_cast<size_t>(web_session_read(
             static_cast<double>(offset), out, static_cast<int>(size)));
       });
-  auto check_reader = page_reader();
-  check_reader->limit_bytes(point.bytes);
-  const ScriptCheck check = check_script(*check_reader);
-  if (!check.error.empty()) {
-    kind_ = static_cast<WebRunKind>(
-        web_session_checked(0, without_name(check.error).c_str()));
-    return false;
-  }
-  web_session_checked(static_cast<double>(check.bytes), nullptr);
-
-  reader_ = page_reader();
-  reader_->limit_bytes(check.bytes);
-  lines_ = std::make_unique<ScriptStepper>(*reader_);
+  const std::optional<ScriptCheck> check = checked_lines(point.bytes);
+  if (!check) return false;
   SessionPlayer::Options options;
   options.mode = SessionPlayer::Mode::kResume;
-  options.timed = check.last_at_ms > 0;
-  options.total_lines = check.lines;
+  options.timed = check->last_at_ms > 0;
+  options.total_lines = check->lines;
   // A long resume lets the page breathe and show how far it is.
   options.progress = [](std::string_view text) {
     web_session_progress(std::string(text).c_str());
@@ -146,20 +152,11 @@ bool WebSession::resume() {
 }
 
 void WebSession::play() {
-  auto check_reader = page_reader();
-  const ScriptCheck check = check_script(*check_reader);
-  if (!check.error.empty()) {
-    kind_ = static_cast<WebRunKind>(
-        web_session_checked(0, without_name(check.error).c_str()));
-    return;
-  }
-  web_session_checked(static_cast<double>(check.bytes), nullptr);
-  reader_ = page_reader();
-  reader_->limit_bytes(check.bytes);
-  lines_ = std::make_unique<ScriptStepper>(*reader_);
+  const std::optional<ScriptCheck> check = checked_lines(UINT64_MAX);
+  if (!check) return;
   SessionPlayer::Options options;
   options.mode = SessionPlayer::Mode::kPlay;
-  options.timed = check.last_at_ms > 0;
+  options.timed = check->last_at_ms > 0;
   // The page runs while the player waits for a line's time.
   options.sleep_ms = [](int64_t ms) {
     emscripten_sleep(static_cast<unsigned>(ms));

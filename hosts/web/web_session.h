@@ -10,6 +10,7 @@
 //   session.finish(RunDesktop(session.backend()) == DesktopEnding::kExited);
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,10 @@ class WebSession {
 
  private:
   void record_fresh();
+  // Checks the first limit bytes of the page's recording and, when they
+  // are well formed, sets up exactly those to be carried out; otherwise
+  // the page is told why and answers what the run is instead (kind_).
+  std::optional<ScriptCheck> checked_lines(uint64_t limit);
   // False, the page told why, when the kept recording cannot be resumed.
   bool resume();
   void play();

@@ -168,3 +168,36 @@ test("a recording file chosen on the page plays to the replay's last screen, the
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test("a reload at the farewell brings back the desktop from before the Exit press, reload after reload", async () => {
+  const { page, context, errors } = await openDesktop(site.browser, site.server.url);
+  await workASum(page);
+  await pointAt(page, 620, 25);
+  await settle(page);
+  const before = await screenOf(page);
+  await page.mouse.down();
+  await page.mouse.up();
+  await page.waitForSelector("#farewell:not([hidden])");
+  await kept(page);
+  for (const round of [1, 2]) {
+    await page.reload();
+    await page.evaluate(() => Veltrin.ready);
+    await settle(page);
+    assertSame(await screenOf(page), before, `before-exit-${round}`);
+    await kept(page);
+  }
+  // Start again after an Exit is a fresh desktop.
+  await page.mouse.down();
+  await page.mouse.up();
+  await page.waitForSelector("#farewell:not([hidden])");
+  await page.click("#start-again");
+  await page.waitForFunction(() => !/went on/.test(Veltrin.recording()));
+  await page.evaluate(() => Veltrin.ready);
+  // The pointer follows the mouse into the new run.
+  await pointAt(page, 300, 300);
+  await settle(page);
+  assertSame(await screenOf(page), replay("pointer 300 300\nrun 3000\nshot s\n").shots.s,
+    "fresh-after-exit");
+  assert.deepEqual(errors, []);
+  await context.close();
+});
