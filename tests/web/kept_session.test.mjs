@@ -11,6 +11,9 @@ import {
 } from "./harness.mjs";
 
 const site = siteAndBrowser();
+// A fault that leaves the page waiting (a resume that never shows a frame)
+// fails the test rather than hanging the run.
+const limit = { timeout: 240000 };
 
 const click = async (page, x, y) => {
   await pointAt(page, x, y);
@@ -27,22 +30,28 @@ async function workASum(page) {
   await settle(page);
 }
 
+// The recording as the browser's storage holds it.
+const stored = (page) => page.evaluate(async () => {
+  const db = await new Promise((resolve, reject) => {
+    const r = indexedDB.open("veltrin", 1);
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
+  const blocks = await new Promise((resolve) => {
+    const r = db.transaction("session").objectStore("session").getAll();
+    r.onsuccess = () => resolve(r.result);
+  });
+  db.close();
+  return blocks.map((b) => new TextDecoder().decode(b)).join("");
+});
+
 // Waits until the browser's storage holds the whole recording.
 async function kept(page) {
-  await page.waitForFunction(async () => {
-    const db = await new Promise((resolve, reject) => {
-      const r = indexedDB.open("veltrin", 1);
-      r.onsuccess = () => resolve(r.result);
-      r.onerror = () => reject(r.error);
-    });
-    const blocks = await new Promise((resolve) => {
-      const r = db.transaction("session").objectStore("session").getAll();
-      r.onsuccess = () => resolve(r.result);
-    });
-    db.close();
-    const text = blocks.map((b) => new TextDecoder().decode(b)).join("");
-    return text.length > 0 && text === Veltrin.recording();
-  }, null, { polling: 50 });
+  for (;;) {
+    const text = await stored(page);
+    if (text.length > 0 && text === await page.evaluate(() => Veltrin.recording())) return;
+    await page.waitForTimeout(50);
+  }
 }
 
 const note = (page) => page.evaluate(() => {
@@ -53,7 +62,7 @@ const note = (page) => page.evaluate(() => {
 // A fresh desktop as the replay shows it after the same idle polls.
 const fresh = replay("run 3000\nshot fresh\n").shots.fresh;
 
-test("a reload brings the desktop back, and the kept recording replays to it", async () => {
+test("a reload brings the desktop back, and the kept recording replays to it", limit, async () => {
   const { page, context, errors } = await openDesktop(site.browser, site.server.url);
   await workASum(page);
   const before = await screenOf(page);
@@ -84,12 +93,12 @@ test("a reload brings the desktop back, and the kept recording replays to it", a
   await context.close();
 });
 
-test("a kept recording that cannot be read or resumed gives a fresh desktop and one line", async () => {
+test("a kept recording that cannot be read or resumed gives a fresh desktop and one line", limit, async () => {
   const cases = [
     { name: "not a script", value: "bogus\n",
       line: /^The kept session could not be resumed \(1: unknown command "bogus"\) and is forgotten/ },
     { name: "not a recording's piece", value: 42,
-      line: /^The kept session could not be read \(.*piece 0 is not part of a recording\) and is forgotten/ },
+      line: /^The kept session could not be read \(.*record 0 is not part of a recording\) and is forgotten/ },
   ];
   for (const c of cases) {
     const { page, context, errors } = await openDesktop(site.browser, site.server.url);
@@ -120,7 +129,7 @@ test("a kept recording that cannot be read or resumed gives a fresh desktop and 
   }
 });
 
-test("storage the browser denies gives a fresh desktop and one line; the session is still recorded", async () => {
+test("storage the browser denies gives a fresh desktop and one line; the session is still recorded", limit, async () => {
   const context = await site.browser.newContext({ viewport: { width: 1300, height: 1100 } });
   // As in a private window of some browsers, or a sandboxed frame.
   await context.addInitScript(() => {
@@ -141,7 +150,30 @@ test("storage the browser denies gives a fresh desktop and one line; the session
   await context.close();
 });
 
-test("a recording file chosen on the page plays to the replay's last screen, then the kept session comes back", async () => {
+test("full storage gives one line and the desktop goes on, recorded; a reload is fresh", limit, async () => {
+  const context = await site.browser.newContext({ viewport: { width: 1300, height: 1100 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(String(error)));
+  await page.goto(site.server.url + "icon.svg");
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Storage.overrideQuotaForOrigin", { origin: site.server.url.slice(0, -1), quotaSize: 1 });
+  const full = /^The browser's storage is full \(QuotaExceededError.*\): a reload goes back to the desktop of /;
+  for (const round of ["first", "reloaded"]) {
+    await page.goto(site.server.url);
+    await page.evaluate(() => Veltrin.ready);
+    await workASum(page);
+    await page.waitForFunction(() => /storage is full/.test(document.getElementById("session-note").textContent));
+    assert.match(await note(page), full, round);
+    const recording = await page.evaluate(() => Veltrin.recording());
+    assert.doesNotMatch(recording, /went on/, round);
+    assertSame(await screenOf(page), replay(recording + "shot end\n").shots.end, `full-${round}`);
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("a recording file chosen on the page plays to the replay's last screen, then the kept session comes back", limit, async () => {
   const { page, context, errors } = await openDesktop(site.browser, site.server.url);
   await workASum(page);
   const script = [
@@ -169,7 +201,7 @@ test("a recording file chosen on the page plays to the replay's last screen, the
   await context.close();
 });
 
-test("a reload at the farewell brings back the desktop from before the Exit press, reload after reload", async () => {
+test("a reload at the farewell brings back the desktop from before the Exit press, reload after reload", limit, async () => {
   const { page, context, errors } = await openDesktop(site.browser, site.server.url);
   await workASum(page);
   await pointAt(page, 620, 25);

@@ -14,8 +14,11 @@ function createVeltrinSession(hooks) {
   const PLAY = 2;
   const DB_NAME = "veltrin";
   const STORE = "session";
-  // Pieces of the recording as stored: one is rewritten while it fills.
+  // The recording in memory, in blocks of this many bytes.
   const BLOCK = 65536;
+  // The store gets only what is new at each write, a record each; this
+  // many records are merged into one, so a long session stays few records.
+  const MERGE_RECORDS = 1024;
   // The kept recording stops growing here (about ten days of an idle
   // desktop with its Clock open); the session goes on unkept after it.
   const BOUND = 32 * 1024 * 1024;
@@ -44,7 +47,6 @@ function createVeltrinSession(hooks) {
       last.used += n;
       at += n;
       text.bytes += n;
-      dirty.add(text.blocks.length - 1);
     }
   }
   function pieces(text) {
@@ -83,7 +85,13 @@ function createVeltrinSession(hooks) {
   }
 
   let kept = emptyText(); // this session's recording, kept or not
-  const dirty = new Set(); // blocks of kept not yet stored
+  // The store holds kept up to stored, in records with rising keys; those
+  // from mergeKey on (kept from mergeFrom on) are merged once there are
+  // MERGE_RECORDS of them.
+  let stored = 0;
+  let nextKey = 0;
+  let mergeKey = 0;
+  let mergeFrom = 0;
   let db = null;
   let keeping = false; // kept is stored as it grows
   let writing = false;
@@ -136,15 +144,15 @@ function createVeltrinSession(hooks) {
     const [keys, values] = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
     const text = emptyText();
     keys.forEach((key, i) => {
-      const value = values[i];
-      if (key !== i || !(value instanceof Uint8Array) || value.length > BLOCK) {
-        throw new Error("piece " + String(key) + " is not part of a recording");
+      if (!Number.isInteger(key) || key < nextKey || !(values[i] instanceof Uint8Array)) {
+        throw new Error("record " + String(key) + " is not part of a recording");
       }
-      const data = new Uint8Array(BLOCK);
-      data.set(value);
-      text.blocks.push({ data, used: value.length });
-      text.bytes += value.length;
+      nextKey = key + 1;
+      append(text, values[i]);
     });
+    stored = text.bytes;
+    mergeKey = nextKey;
+    mergeFrom = stored;
     return text;
   }
   // Reads what is kept before the first run; a failure leaves a line and a
@@ -163,7 +171,7 @@ function createVeltrinSession(hooks) {
       kept = emptyText();
       sayProblem("The kept session could not be read (" + reason(error) +
         ") and is forgotten: this is a fresh desktop.");
-      clearStore();
+      storeWhole();
     }
   })();
 
@@ -180,25 +188,45 @@ function createVeltrinSession(hooks) {
     fn(t.objectStore(STORE));
     return t;
   }
-  function clearStore() {
-    dirty.clear();
-    inStore((store) => store.clear());
+  // Replaces what is stored by kept as it is now, in one transaction.
+  function storeWhole() {
+    stored = kept.bytes;
+    nextKey = 0;
+    inStore((store) => {
+      store.clear();
+      for (let at = 0; at < kept.bytes; at += 1048576) {
+        store.put(slice(kept, at, 1048576), nextKey++);
+      }
+    });
+    mergeKey = nextKey;
+    mergeFrom = stored;
   }
-  // Writes the blocks that changed; one write at a time, in order.
+  // Stores what is new; one write at a time, in order.
   function write() {
     clearTimeout(writeTimer);
     writeTimer = null;
-    if (!keeping || writing || dirty.size === 0) return;
-    const blocks = Array.from(dirty);
-    dirty.clear();
+    if (!keeping || writing || stored === kept.bytes) return;
+    const piece = slice(kept, stored, kept.bytes - stored);
+    const merge = nextKey - mergeKey + 1 >= MERGE_RECORDS;
     const t = inStore((store) => {
-      for (const i of blocks) store.put(kept.blocks[i].data.slice(0, kept.blocks[i].used), i);
+      if (merge) {
+        store.delete(IDBKeyRange.lowerBound(mergeKey));
+        store.put(slice(kept, mergeFrom, kept.bytes - mergeFrom), mergeKey);
+      } else {
+        store.put(piece, nextKey);
+      }
     });
     if (!t) return;
+    stored = kept.bytes;
+    nextKey = merge ? mergeKey + 1 : nextKey + 1;
+    if (merge) {
+      mergeKey = nextKey;
+      mergeFrom = stored;
+    }
     writing = true;
     t.oncomplete = () => {
       writing = false;
-      if (dirty.size > 0) writeSoon();
+      if (stored < kept.bytes) writeSoon();
     };
   }
   function writeSoon() {
@@ -221,7 +249,7 @@ function createVeltrinSession(hooks) {
 
   function startFresh() {
     kept = emptyText();
-    clearStore();
+    storeWhole();
     keeping = db !== null;
   }
 
@@ -232,6 +260,7 @@ function createVeltrinSession(hooks) {
       hooks.clearConsole();
       runGoing = true;
       resuming = false;
+      box.style.visibility = "";
       if (toPlay) {
         kind = PLAY;
         source = toPlay.text;
@@ -285,11 +314,7 @@ function createVeltrinSession(hooks) {
       // unfinished) goes, in the store too.
       if (keptBytes < kept.bytes) {
         cut(kept, keptBytes);
-        const last = kept.blocks.length - 1;
-        inStore((store) => {
-          store.delete(IDBKeyRange.lowerBound(last + 1));
-          if (last >= 0) store.put(kept.blocks[last].data.slice(0, kept.blocks[last].used), last);
-        });
+        storeWhole();
       }
       keeping = db !== null;
       return RESUME;
@@ -312,6 +337,7 @@ function createVeltrinSession(hooks) {
     },
     sessionEnd(programEnded) {
       runGoing = false;
+      if (resuming) resumed(); // it ended before it went on live
       if (kind !== PLAY && programEnded) exited = true;
       write();
     },
@@ -333,7 +359,7 @@ function createVeltrinSession(hooks) {
     problem = "";
     say("");
     kept = emptyText();
-    clearStore();
+    storeWhole();
     endRun();
   }
   function recording() {
