@@ -147,6 +147,30 @@ TEST(CommandLine, HelpListsEveryOptionWithin80Columns) {
   }
 }
 
+// Windows' "/?" is help there; the help speaks of each system's own places.
+TEST(CommandLine, HelpSpeaksOfTheSystemsOwnPlaces) {
+  const auto help = Parse({"--help"});
+  const auto asked = Parse({"/?"});
+#ifdef _WIN32
+  ASSERT_TRUE(asked.exit_status.has_value());
+  EXPECT_EQ(*asked.exit_status, 0);
+  EXPECT_EQ(asked.out, help.out);
+  for (const char* named : {"%APPDATA%\\Veltrin\\settings", "%USERPROFILE%\\Pictures", "Alt+F4"}) {
+    EXPECT_NE(help.out.find(named), std::string::npos) << named;
+  }
+  for (const char* foreign : {"XDG_", "~/", "SIGTERM", "veltrin-replay", "X11"}) {
+    EXPECT_EQ(help.out.find(foreign), std::string::npos) << foreign;
+  }
+#else
+  ASSERT_TRUE(asked.exit_status.has_value());
+  EXPECT_EQ(*asked.exit_status, 2);
+  EXPECT_EQ(asked.err, "veltrin: unexpected argument '/?'\n" + std::string(kUsage));
+  for (const char* named : {"$XDG_CONFIG_HOME/veltrin/settings", "SIGTERM", "veltrin-replay"}) {
+    EXPECT_NE(help.out.find(named), std::string::npos) << named;
+  }
+#endif
+}
+
 TEST(CommandLine, VersionIsTheProjectVersion) {
   const auto outcome = Parse({"--version"});
   ASSERT_TRUE(outcome.exit_status.has_value());

@@ -63,6 +63,18 @@ bool take_session_file(CommandLine& line, SessionFileUse use,
   return true;
 }
 
+// Each system's own words for its places and ways: a Windows user has no
+// $XDG_CONFIG_HOME, no SIGTERM and no veltrin-replay.
+#ifdef _WIN32
+constexpr std::string_view kRecordHelp =
+    "record the session into FILE (a new file), a script\n"
+    "that --play shows again and --resume goes on with";
+#else
+constexpr std::string_view kRecordHelp =
+    "record the session into FILE (a new file), a replay\n"
+    "script that veltrin-replay reproduces exactly";
+#endif
+
 constexpr OptionRow kOptions[] = {
     {'h', "help", "", "show this help and exit",
      [](CommandLine& line, std::string_view, std::string*) {
@@ -83,9 +95,7 @@ constexpr OptionRow kOptions[] = {
        line.display.fullscreen = true;
        return true;
      }},
-    {'\0', "record", "FILE",
-     "record the session into FILE (a new file), a replay\n"
-     "script that veltrin-replay reproduces exactly",
+    {'\0', "record", "FILE", kRecordHelp,
      [](CommandLine& line, std::string_view value, std::string* problem) {
        return take_session_file(line, SessionFileUse::kRecord, value, problem);
      }},
@@ -113,9 +123,14 @@ constexpr KeyRow kKeys[] = {
     {"Alt+Enter", "full screen on or off"},
     {"Ctrl+Alt+Plus", "the window one size bigger (or Ctrl+Alt+=), up to\n"
                       "the largest that fits the display"},
+#ifdef _WIN32
+    {"Ctrl+Alt+Minus", "the window one size smaller (the keypad's + and -\n"
+                       "work too)"},
+#else
     {"Ctrl+Alt+Minus", "the window one size smaller (with the keypad's + and\n"
                        "- too, where the window system passes them on: X11's\n"
                        "default keymap takes them as its video-mode keys)"},
+#endif
     {"PrintScreen", "save the screen as a 640 x 480 PNG in the pictures\n"
                     "folder, as veltrin-YYYYMMDD-HHMMSS.png; or Ctrl+Alt+S,\n"
                     "as the desktop environment may take PrintScreen"},
@@ -125,19 +140,32 @@ constexpr KeyRow kKeys[] = {
                    "at most 4096 keys)"},
 };
 
+#ifdef _WIN32
+constexpr std::string_view kFiles =
+    "\nNone of these keys reaches the desktop. The window's scale and full\n"
+    "screen are kept in %APPDATA%\\Veltrin\\settings; the options above win\n"
+    "over it. Screenshots go to your Pictures folder (%USERPROFILE%\\Pictures),\n"
+    "else the folder the program was started in.\n";
+#else
 constexpr std::string_view kFiles =
     "\nNone of these keys reaches the desktop. The window's scale and full\n"
     "screen are kept in $XDG_CONFIG_HOME/veltrin/settings (by default\n"
     "~/.config/veltrin/settings; on Windows %APPDATA%\\Veltrin\\settings);\n"
     "the options above win over it.\n";
+#endif
 
 constexpr std::string_view kAbout =
     "A small single-user graphical desktop: a 640 x 480 screen in 16\n"
     "colours, a mouse and the keyboard, in a window.\n";
 
-constexpr std::string_view kExitStatuses =
-    "Exit status: 0 when the desktop ends (the Exit icon, the window closed,\n"
-    "Ctrl+C or SIGTERM), 1 when it cannot start (no display, no mouse) or\n"
+#ifdef _WIN32
+constexpr std::string_view kEndedBy = "(the Exit icon, the window closed,\nAlt+F4 or Ctrl+C), 1";
+#else
+constexpr std::string_view kEndedBy = "(the Exit icon, the window closed,\nCtrl+C or SIGTERM), 1";
+#endif
+
+constexpr std::string_view kExitStatusesRest =
+    " when it cannot start (no display, no mouse) or\n"
     "its recording cannot be written, 2 for a bad command line or a session\n"
     "file that cannot be read, is malformed (FILE:LINE: what is wrong) or\n"
     "is already there for --record, 3 when a played script waits for a key\n"
@@ -206,7 +234,9 @@ std::string help_text() {
   append_table(out, key_labels, key_texts, column);
   out += kFiles;
   out += '\n';
-  out += kExitStatuses;
+  out += "Exit status: 0 when the desktop ends ";
+  out += kEndedBy;
+  out += kExitStatusesRest;
   return out;
 }
 
@@ -252,6 +282,13 @@ CommandLineOutcome parse_command_line(int argc, const char* const* argv) {
       options_done = true;
       continue;
     }
+#ifdef _WIN32
+    // Windows' own way to ask a program for its help.
+    if (!options_done && word == "/?") {
+      line.help = true;
+      continue;
+    }
+#endif
     if (options_done || word.size() < 2 || word[0] != '-') {
       refuse(outcome, "unexpected argument '" + shown_word(word) + "'");
       return outcome;
