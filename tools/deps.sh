@@ -39,4 +39,4 @@ VELTRIN_PACKAGE_CHECK_PACKAGES=(lintian desktop-file-utils appstream groff-base
 # What cross-building for Windows and testing it under wine needs.
 VELTRIN_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix
   binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine wine64
-  xvfb xauth xdotool x11-utils imagemagick zip)
+  xvfb xauth xdotool x11-utils imagemagick zip icoutils nsis)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program with MinGW-w64 into build-win/:
-# veltrin.exe (static, nothing beyond the system's DLLs), the tests, and
-# build-win/veltrin-windows-x86_64.zip with the program and a short text;
-# then runs the tests under wine in an X server of its own.
+# veltrin.exe (static, nothing beyond the system's DLLs), the tests,
+# build-win/veltrin-windows-x86_64.zip with the program and a short user
+# guide, and build-win/veltrin-windows-x86_64-setup.exe, the installer
+# (NSIS); then runs the tests under wine in an X server of its own.
 # Usage: tools/windows.sh [--no-tests]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,32 +39,29 @@ jobs=$(nproc)
 if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build -G Ninja -DVELTRIN_WERROR=ON
 fi
-cmake --build build --target veltrin-replay -j "$jobs"
+# The native build also draws the program's icon.
+cmake --build build --target veltrin-replay veltrin_make_icons -j "$jobs"
 
 cmake -S . -B build-win -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-posix.cmake \
-  -DVELTRIN_WERROR=ON -DVELTRIN_NATIVE_REPLAY="$PWD/build/veltrin-replay"
+  -DVELTRIN_WERROR=ON -DVELTRIN_NATIVE_REPLAY="$PWD/build/veltrin-replay" \
+  -DVELTRIN_NATIVE_MAKE_ICONS="$PWD/build/packaging/veltrin_make_icons"
 cmake --build build-win -j "$jobs"
 
-# The download: the program stripped of its debugging data, and a note.
+# The downloads: the program stripped of its debugging data and a short
+# user guide, in a zip and in an installer (per user, no administrator).
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/CMakeCache.txt)
 dist=build-win/dist
-rm -rf "$dist" build-win/veltrin-windows-x86_64.zip
+setup=build-win/veltrin-windows-x86_64-setup.exe
+rm -rf "$dist" build-win/veltrin-windows-x86_64.zip "$setup"
 mkdir -p "$dist"
 x86_64-w64-mingw32-strip -o "$dist/veltrin.exe" build-win/veltrin.exe
-cat >"$dist/README.txt" <<'TEXT'
-Veltrin for Windows (64-bit)
-
-Run veltrin.exe: the desktop opens in a window, scaled to fit the screen.
-Alt+Enter switches between window and full screen. Closing the window or
-pressing Ctrl+C in a console ends it; the Exit icon ends it normally.
-Started from a console, the program writes its messages there.
-It needs nothing besides Windows itself. The window's size and full
-screen are kept in %APPDATA%\Veltrin\settings; PrintScreen saves a
-screenshot in your Pictures folder (else the folder it was started in).
-TEXT
-sed -i 's/$/\r/' "$dist/README.txt"
+sed "s/@VERSION@/$version/; s/$/\r/" packaging/windows/README.txt >"$dist/README.txt"
 (cd "$dist" && zip -q -X ../veltrin-windows-x86_64.zip veltrin.exe README.txt)
+makensis -V2 -DVERSION="$version" -DDIST="$PWD/$dist" -DICON="$PWD/build-win/resources/veltrin.ico" \
+  -DOUTFILE="$PWD/$setup" packaging/windows/veltrin.nsi
 echo "built build-win/veltrin-windows-x86_64.zip ($(stat -c %s "$dist/veltrin.exe") bytes of program)"
+echo "built $setup ($(stat -c %s "$setup") bytes)"
 
 [ "${1:-}" = "--no-tests" ] && exit 0
 bash tests/support/in_xvfb.sh 1280x1024x24 bash "$0" --wine-harness "$jobs"

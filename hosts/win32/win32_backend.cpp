@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "hosts/kit/console_line.h"
+#include "hosts/kit/system_files.h"
 #include "hosts/kit/window_size.h"
 #include "hosts/win32/win32_keys.h"
 #include "platform/platform.h"
@@ -26,6 +27,9 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"VeltrinWindow";
 constexpr wchar_t kTitle[] = L"Veltrin";
+constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
+// The program's icon in its resources (hosts/win32/veltrin.rc.in).
+constexpr int kIconId = 1;
 constexpr int kDefaultRefreshHz = 60;
 
 // The screen's 16 colours and the pointer's two behind them.
@@ -95,7 +99,15 @@ bool Win32Backend::open_display() {
   window_class.lpfnWndProc = window_proc;
   window_class.hInstance = instance;
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  window_class.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  // The program's own icon, at the sizes the system asks for (the big one
+  // for Alt+Tab, the small one for the title bar and taskbar).
+  window_class.hIcon = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                 GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+  window_class.hIconSm = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  if (window_class.hIcon == nullptr) window_class.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
   window_class.lpszClassName = kClassName;
   if (RegisterClassExW(&window_class) == 0 &&
       GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
@@ -104,31 +116,27 @@ bool Win32Backend::open_display() {
   }
 
   // The scale asked for, or the largest whole one at which the window,
-  // frame included, fits the work area.
-  RECT work{0, 0, kScreenColumns, kScreenRows};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const DWORD style = WS_OVERLAPPEDWINDOW;
+  // frame included, fits the work area of the primary monitor, where it
+  // opens; all in physical pixels, at that monitor's DPI.
+  dpi_ = GetDpiForSystem();
+  const RECT work = work_area();
   int scale = request_.scale > 0
                   ? request_.scale
                   : whole_scale(work.right - work.left, work.bottom - work.top);
-  RECT frame{};
+  SIZE frame{};
   for (; scale >= 1; --scale) {
-    frame = RECT{0, 0, kScreenColumns * scale, kScreenRows * scale};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    frame = frame_size(scale);
     // A scale from the settings file gives way to a smaller work area; one
     // from the command line is the user's word.
     if (scale == 1 || (request_.scale > 0 && !kept_settings().scale_from_file) ||
-        (frame.right - frame.left <= work.right - work.left &&
-         frame.bottom - frame.top <= work.bottom - work.top)) {
+        (frame.cx <= work.right - work.left && frame.cy <= work.bottom - work.top)) {
       break;
     }
   }
   set_windowed_scale(std::max(scale, 1));
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  const int x = work.left + std::max<LONG>(0, (work.right - work.left - width) / 2);
-  const int y = work.top + std::max<LONG>(0, (work.bottom - work.top - height) / 2);
-  window_ = CreateWindowExW(0, kClassName, kTitle, style, x, y, width, height,
+  const int x = work.left + std::max<LONG>(0, (work.right - work.left - frame.cx) / 2);
+  const int y = work.top + std::max<LONG>(0, (work.bottom - work.top - frame.cy) / 2);
+  window_ = CreateWindowExW(0, kClassName, kTitle, kWindowedStyle, x, y, frame.cx, frame.cy,
                             nullptr, nullptr, instance, this);
   if (window_ == nullptr) {
     report_no_display("cannot create the window");
@@ -159,6 +167,7 @@ bool Win32Backend::open_display() {
     close_display();
     return false;
   }
+  dpi_ = GetDpiForWindow(window_);
   bits_ = static_cast<uint8_t*>(bits);
   std::memset(bits_, 0, kScreenColumns * kScreenRows);
   picture_old_ = SelectObject(picture_dc_, picture_);
@@ -259,15 +268,26 @@ LRESULT Win32Backend::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE:
       measure_window();
       if (presentation_) presentation_->invalidate();
+      // A size the user gave (the frame dragged, maximised, restored) is
+      // the one kept; while dragging, once the drag ends.
+      if (wparam != SIZE_MINIMIZED && !sizing_) window_resized();
+      return 0;
+    case WM_ENTERSIZEMOVE:
+      sizing_ = true;
+      return 0;
+    case WM_EXITSIZEMOVE:
+      sizing_ = false;
+      window_resized();
+      return 0;
+    case WM_DPICHANGED:
+      follow_dpi(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
     case WM_GETMINMAXINFO: {
-      RECT frame{0, 0, kScreenColumns, kScreenRows};
-      AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE)),
-                         FALSE, 0);
+      const SIZE frame = frame_size(1);
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
       if (!fullscreen_) {
-        limits->ptMinTrackSize.x = frame.right - frame.left;
-        limits->ptMinTrackSize.y = frame.bottom - frame.top;
+        limits->ptMinTrackSize.x = frame.cx;
+        limits->ptMinTrackSize.y = frame.cy;
       }
       return 0;
     }
@@ -404,6 +424,63 @@ void Win32Backend::measure_window() {
   const int w = std::max<int>(1, client.right - client.left);
   const int h = std::max<int>(1, client.bottom - client.top);
   set_window_measure(w, h, w, h);
+  show_title();
+}
+
+void Win32Backend::show_title() {
+  // The scale shows while it is not the largest there is: the screen's in
+  // full screen, else what the monitor holds for the window and frame.
+  const int largest =
+      fullscreen_ ? whole_scale(output_width(), output_height()) : largest_window_scale();
+  std::wstring title = wide_text(window_title(fit().scale, largest));
+  if (title == title_) return;
+  title_ = std::move(title);
+  SetWindowTextW(window_, title_.c_str());
+}
+
+SIZE Win32Backend::frame_size(int scale) const {
+  RECT frame{0, 0, kScreenColumns * scale, kScreenRows * scale};
+  AdjustWindowRectExForDpi(&frame, kWindowedStyle, FALSE, 0, dpi_);
+  return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
+RECT Win32Backend::work_area() const {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  const HMONITOR on = window_ != nullptr
+                          ? MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST)
+                          : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  if (!GetMonitorInfoW(on, &monitor)) return RECT{0, 0, kScreenColumns, kScreenRows};
+  return monitor.rcWork;
+}
+
+void Win32Backend::follow_dpi(UINT dpi, const RECT& suggested) {
+  // The window moved to a monitor of another DPI (or the user changed the
+  // scaling): the picture keeps about its size on the desk, at a whole
+  // scale again, so it stays sharp; the frame is the new DPI's.
+  const UINT before = dpi_ != 0 ? dpi_ : USER_DEFAULT_SCREEN_DPI;
+  dpi_ = dpi;
+  if (fullscreen_) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& r = monitor.rcMonitor;
+    SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  const int wanted = static_cast<int>((windowed_scale() * dpi + before / 2) / before);
+  const int scale = std::clamp(wanted, 1, largest_window_scale());
+  const SIZE frame = frame_size(scale);
+  awaiting_window_scale(scale);
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, frame.cx, frame.cy,
+               SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+  measure_window();
+  if (presentation_) presentation_->invalidate();
+  if (scale != windowed_scale()) {
+    set_windowed_scale(scale);
+    keep_settings();
+  }
 }
 
 void Win32Backend::toggle_fullscreen() {
@@ -420,7 +497,8 @@ void Win32Backend::toggle_fullscreen() {
                  r.bottom - r.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
   } else {
     fullscreen_ = false;
-    SetWindowLongW(window_, GWL_STYLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    awaiting_window_scale(windowed_scale());
+    SetWindowLongW(window_, GWL_STYLE, kWindowedStyle | WS_VISIBLE);
     SetWindowPlacement(window_, &windowed_placement_);
     SetWindowPos(window_, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER |
@@ -504,27 +582,20 @@ void Win32Backend::wait_for_events(int ms) {
 }
 
 int Win32Backend::largest_window_scale() {
-  RECT work{0, 0, kScreenColumns, kScreenRows};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const DWORD style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
+  const RECT work = work_area();
   int largest = 1;
   for (int scale = 2; scale <= kLargestScale; ++scale) {
-    RECT frame{0, 0, kScreenColumns * scale, kScreenRows * scale};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
-    if (frame.right - frame.left > work.right - work.left ||
-        frame.bottom - frame.top > work.bottom - work.top) {
-      break;
-    }
+    const SIZE frame = frame_size(scale);
+    if (frame.cx > work.right - work.left || frame.cy > work.bottom - work.top) break;
     largest = scale;
   }
   return largest;
 }
 
 void Win32Backend::set_window_scale(int scale) {
-  const DWORD style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
-  RECT frame{0, 0, kScreenColumns * scale, kScreenRows * scale};
-  AdjustWindowRectEx(&frame, style, FALSE, 0);
-  SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+  const SIZE frame = frame_size(scale);
+  awaiting_window_scale(scale);
+  SetWindowPos(window_, nullptr, 0, 0, frame.cx, frame.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORDER);
   measure_window();
   presentation_->invalidate();

@@ -58,7 +58,14 @@ class Win32Backend : public WindowedHost {
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   bool handle_key(UINT message, WPARAM wparam, LPARAM lparam);
   void measure_window();
+  void show_title();
   void paint_whole(HDC target);
+  // The window's outer size for a picture at `scale` with its frame at
+  // the window's DPI, and the work area of the monitor it is on (both in
+  // physical pixels: the program is per-monitor DPI aware).
+  SIZE frame_size(int scale) const;
+  RECT work_area() const;
+  void follow_dpi(UINT dpi, const RECT& suggested);
 
   DisplayRequest request_;
   HWND window_ = nullptr;
@@ -75,6 +82,9 @@ class Win32Backend : public WindowedHost {
   std::unique_ptr<IndexedPresentation> presentation_;
 
   bool tracking_leave_ = false;
+  bool sizing_ = false;  // the user is dragging the frame
+  UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+  std::wstring title_;
 };
 
 }  // namespace platform

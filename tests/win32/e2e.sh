@@ -51,7 +51,7 @@ start() {  # start NAME [ARG...]: runs the program, waits for its window, focuse
   # that stays, at the picture's size at least, is the program's.
   local width=0 height=0 info tries=0
   while :; do
-    wid=$(xdotool search --onlyvisible --name '^Veltrin$' 2>/dev/null | tail -n 1 || true)
+    wid=$(xdotool search --onlyvisible --name '^Veltrin( \([0-9]x\))?$' 2>/dev/null | tail -n 1 || true)
     if [ -n "$wid" ] && info=$(xwininfo -id "$wid" 2>/dev/null); then
       width=$(awk '/Width:/ { print $2 }' <<<"$info")
       height=$(awk '/Height:/ { print $2 }' <<<"$info")
@@ -280,7 +280,8 @@ fi
 # 6. The command line is the Linux program's: the same texts and statuses.
 native=$(dirname "$replay")/veltrin
 if [ -x "$native" ]; then
-  for args in --version --help --bogus "--scale 0"; do
+  # (--help speaks of Windows' own places there: it is checked below.)
+  for args in --version --bogus "--scale 0"; do
     name="args${args// /}"
     status=0 native_status=0
     # shellcheck disable=SC2086
@@ -294,6 +295,17 @@ if [ -x "$native" ]; then
     cmp -s "$out/$name.stderr" "$out/$name.native-stderr" || fail "$args: stderr differs"
   done
 fi
+
+# Windows' "/?" is --help; the help names Windows' places, not Linux's;
+# both programs end their lines with LF alone, as on Linux.
+"$wine_run" "$exe" --help >"$out/help.stdout" 2>/dev/null </dev/null || fail "--help failed"
+"$wine_run" "$exe" '/?' >"$out/help-asked.stdout" 2>/dev/null </dev/null || fail "/? failed"
+cmp -s "$out/help.stdout" "$out/help-asked.stdout" || fail "/? does not give the help"
+grep -qF '%APPDATA%\Veltrin\settings' "$out/help.stdout" || fail "--help does not name %APPDATA%"
+grep -qE 'XDG_|~/|SIGTERM|veltrin-replay|X11' "$out/help.stdout" && fail "--help names Linux's places"
+for file in "$out"/*.stdout "$out"/*.stderr; do
+  if grep -q $'\r' "$file"; then fail "$(basename "$file") has CR line ends"; fi
+done
 
 # 7. The window's settings. A file asking for full screen is honoured at
 # start (its scale 2 gives way to this display, where scale 1 is the
@@ -322,12 +334,40 @@ finish settings-full "$started$aborted"
 printf 'scale = auto\nfullscreen = no\n' >"$kept"
 start settings-scale --scale 2
 [ "$scale" -eq 2 ] || fail "settings: --scale 2 gave scale $scale over the file's"
+# The title shows a scale other than the largest that fits (1 here).
+title_becomes() {
+  for attempt in $(seq 1 40); do
+    [ "$(xdotool getwindowname "$wid" 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.25
+  done
+  fail "title: '$(xdotool getwindowname "$wid" 2>/dev/null)', not '$1'"
+}
+title_becomes 'Veltrin (2x)'
 xdotool key ctrl+alt+minus
 waits_for 'scale = 1' "$kept" ||
   fail "settings: the size key did not rewrite the file ($(tr '\n' '|' <"$kept"))"
+title_becomes 'Veltrin'
 grep -qx 'fullscreen = no' "$kept" || fail "settings: the size key changed full screen"
 kill -INT "$pid"
 finish settings-scale "$started$aborted"
+# Dragging the window's edges keeps the scale its picture takes.
+printf 'scale = 2\nfullscreen = no\n' >"$kept"
+start settings-drag --scale 2
+# The frame's bottom edge, dragged up by the mouse (the right edge of a
+# window at scale 2 lies off this screen).
+bottom=$(($(xwininfo -id "$wid" | awk '/Height:/ { print $2 }') - 2))
+xdotool mousemove --window "$wid" 600 "$bottom"
+sleep 0.3
+press 1
+xdotool mousemove_relative -- 0 -150
+sleep 0.3
+xdotool mousemove_relative -- 0 -150
+sleep 0.3
+release 1
+waits_for 'scale = 1' "$kept" ||
+  fail "settings: resizing the window did not rewrite the file ($(tr '\n' '|' <"$kept"))"
+kill -INT "$pid"
+finish settings-drag "$started$aborted"
 # A malformed file is named with its line, and the window opens as usual.
 printf 'scale = 0\n' >"$kept"
 start settings-bad

@@ -16,11 +16,8 @@ exe=$1 native=$2 out=$3
 wine_run=$(cd "$(dirname "$0")/../../cmake" && pwd)/wine-run.sh
 rm -rf "$out"
 mkdir -p "$out"
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# fail and checks_done, as the window tests count their checks.
+. "$(cd "$(dirname "$0")" && pwd)/../support/x11_session.sh"
 
 # runs TOOL NAME ARG...: runs TOOL (native or wine) with its console in
 # $out/NAME.stdout, .stderr and .status.
@@ -93,8 +90,4 @@ SCRIPT
   done
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed; see $out" >&2
-  exit 1
-fi
-echo "Unicode script and output folder names: as the native tool"
+checks_done "$out" "Unicode script and output folder names: as the native tool"
