@@ -63,6 +63,9 @@ TEST(PasteMessage, OneLineOnlyWhenSomethingIsMissing) {
   EXPECT_EQ(platform::paste_message({4096, 2, 7}),
             "veltrin: pasting 4096 keys; 2 characters the keyboard cannot type "
             "(outside Latin-1) left out; cut at 4096 keys, 7 more left out");
+  EXPECT_EQ(platform::paste_message({1, 1, 0}),
+            "veltrin: pasting 1 key; 1 character the keyboard cannot type "
+            "(outside Latin-1) left out");
   EXPECT_EQ(platform::paste_message({4096, 0, 1}),
             "veltrin: pasting 4096 keys; cut at 4096 keys, 1 more left out");
 }

@@ -86,7 +86,8 @@ std::vector<uint8_t> paste_keys(std::string_view utf8, PasteCounts* counts) {
 
 std::string paste_message(const PasteCounts& counts) {
   if (counts.left_out == 0 && counts.cut == 0) return {};
-  std::string line = "veltrin: pasting " + std::to_string(counts.typed) + " keys";
+  std::string line = "veltrin: pasting " + std::to_string(counts.typed) +
+                     (counts.typed == 1 ? " key" : " keys");
   if (counts.left_out != 0) {
     line += "; " + std::to_string(counts.left_out) +
             (counts.left_out == 1 ? " character" : " characters") +

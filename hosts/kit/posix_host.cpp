@@ -16,6 +16,8 @@
 #include <mutex>
 #include <thread>
 
+#include "hosts/kit/console_line.h"
+
 namespace platform {
 
 struct PosixHost::Watch {
@@ -53,6 +55,8 @@ class SignalWatcher {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    // The terminal closed: the program ends as it does for SIGTERM.
+    sigaddset(&set, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::thread([this, set] { run(set); }).detach();
   }
@@ -139,6 +143,7 @@ CalendarDate PosixHost::date() {
 void PosixHost::console_write(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+  console_text_written(text);
 }
 
 bool PosixHost::signalled() const { return watch_->signalled.load(); }

@@ -59,8 +59,25 @@ bool named_by_user(const char* driver) {
   return false;
 }
 
+// The display SDL was pointed at, for the line that says it could not be
+// opened.
+std::string display_tried() {
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  std::string tried;
+  if (x11 != nullptr && x11[0] != '\0') tried = "the X display \"" + std::string(x11) + "\"";
+  if (wayland != nullptr && wayland[0] != '\0') {
+    tried += (tried.empty() ? "" : " or ") + std::string("the Wayland display \"") + wayland + "\"";
+  }
+  if (tried.empty()) tried = "a display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  return tried;
+}
+
+// reason: SDL's own words, or null.
 void report_no_display(const char* reason) {
-  tell_user(std::string("SDL: ") + reason);
+  std::string line = "veltrin: cannot open " + display_tried();
+  if (reason != nullptr && reason[0] != '\0') line += std::string(" (SDL: ") + reason + ")";
+  tell_user(line);
 }
 
 // The signal watcher's wake-up for a poll resting in SDL's wait.
@@ -90,14 +107,11 @@ bool SdlBackend::start_video() {
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
+  // SDL falls back to a driver that shows nothing when no window system
+  // answers: that is no display.
   if (driver == nullptr || (is_screenless(driver) && !named_by_user(driver))) {
-    char reason[160];
-    std::snprintf(reason, sizeof reason,
-                  "no display found (SDL offered the \"%s\" video driver, "
-                  "which shows nothing; name it in SDL_VIDEODRIVER to use it)",
-                  driver != nullptr ? driver : "?");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    report_no_display(reason);
+    report_no_display(nullptr);
     return false;
   }
   video_ = true;

@@ -234,6 +234,7 @@ CalendarDate Win32Backend::date() {
 void Win32Backend::console_write(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+  console_text_written(text);
 }
 
 bool Win32Backend::interrupted() const { return g_interrupted.load(); }

@@ -145,7 +145,19 @@ for driver in "" x11; do
   printf "$started"'Unable to start Veltrin: Can'"'"'t select VGA display.\n' >"$out/$name.expected"
   cmp -s "$out/$name.expected" "$out/$name.stdout" ||
     fail "$name: console was $(od -c "$out/$name.stdout" | head -n 5)"
-  grep -q '^SDL: ' "$out/$name.stderr" || fail "$name: no reason on stderr"
+  grep -qx 'veltrin: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\( (SDL: .*)\)\?' \
+    "$out/$name.stderr" || fail "$name: stderr was $(cat "$out/$name.stderr")"
+  ! grep -q offscreen "$out/$name.stderr" || fail "$name: points at the offscreen driver"
+done
+# A display named that does not answer is named in the line.
+for driver in "" x11; do
+  name="deaddisplay${driver:+-$driver}"
+  status=0
+  env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9999 ${driver:+SDL_VIDEODRIVER=$driver} \
+    timeout 20 "$veltrin" >"$out/$name.stdout" 2>"$out/$name.stderr" || status=$?
+  [ "$status" -eq 1 ] || fail "$name: exit status $status, not 1"
+  grep -qx 'veltrin: cannot open the X display ":9999"\( (SDL: .*)\)\?' "$out/$name.stderr" ||
+    fail "$name: stderr was $(cat "$out/$name.stderr")"
 done
 
 checks_done "$out" "all end-to-end checks passed"

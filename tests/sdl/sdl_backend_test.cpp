@@ -6,12 +6,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "platform/platform.h"
 #include "hosts/sdl/sdl_backend.h"
+#include "hosts/kit/console_line.h"
 #include "hosts/kit/view.h"
 
 namespace {
@@ -423,8 +428,58 @@ TEST_F(SdlBackendTest, WindowCloseEndsThroughTheAbortHook) {
   EXPECT_EQ(hook_calls, 1);
 }
 
+// A line for the user after console text that stopped inside a line
+// starts on a fresh line when both go to one file (a terminal), and only
+// then.
+TEST_F(SdlBackendTest, UserLinesStartOnAFreshLineAfterTheConsole) {
+  const std::string dir = testing::TempDir();
+  struct Case {
+    bool one_file;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {true, "Veltrin starting...\nveltrin: a line\nmore\nveltrin: a line\n", ""},
+      {false, "Veltrin starting...more\n", "veltrin: a line\nveltrin: a line\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string out_path = dir + "fresh-line.out";
+    const std::string err_path = dir + "fresh-line.err";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int saved_out = dup(STDOUT_FILENO);
+    const int saved_err = dup(STDERR_FILENO);
+    std::FILE* out = std::fopen(out_path.c_str(), "w");
+    std::FILE* err = c.one_file ? out : std::fopen(err_path.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(err, nullptr);
+    dup2(fileno(out), STDOUT_FILENO);
+    dup2(fileno(err), STDERR_FILENO);
+    backend().console_write("Veltrin starting...");
+    platform::tell_user("veltrin: a line");
+    backend().console_write("more\n");
+    platform::tell_user("veltrin: a line");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(saved_out, STDOUT_FILENO);
+    dup2(saved_err, STDERR_FILENO);
+    close(saved_out);
+    close(saved_err);
+    std::fclose(out);
+    if (!c.one_file) std::fclose(err);
+    const auto read = [](const std::string& path) {
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(out_path), c.out) << c.one_file;
+    if (!c.one_file) {
+      EXPECT_EQ(read(err_path), c.err);
+    }
+  }
+}
+
 TEST_F(SdlBackendTest, TerminationSignalsEndTheProgram) {
-  for (int signal_number : {SIGTERM, SIGINT}) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     TearDown();
     SetUp();
     EXPECT_FALSE(backend().end_requested());
