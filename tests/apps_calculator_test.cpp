@@ -277,17 +277,8 @@ class CalculatorTest : public DesktopTest {
   // The display strip's white box with a pixel around it, and the four
   // columns left of it where an eleven-character text begins.
   static std::vector<uint8_t> Strip() {
-    return Block(Calc()->x + 4, Calc()->y + 158, Calc()->x + 105,
-                 Calc()->y + 185);
+    return AreaPixels(CurrentScreen(), Area{Calc()->x + 4, Calc()->y + 158, 101, 27});
   }
-  static std::vector<uint8_t> Block(int x1, int y1, int x2, int y2) {
-    std::vector<uint8_t> pixels;
-    for (int y = y1; y <= y2; ++y) {
-      for (int x = x1; x <= x2; ++x) pixels.push_back(PixelAt(x, y));
-    }
-    return pixels;
-  }
-  static std::vector<uint8_t> WholeScreen() { return Block(0, 1, 639, 480); }
 
   // The strip as drawing the window shows it now, from the state alone.
   static std::vector<uint8_t> StripAsRedrawn() {
@@ -422,12 +413,13 @@ TEST_F(CalculatorTest, LongResultStartsLeftOfTheStrip) {
   // the white box (x + 9), over the face; ten cells leave it alone.
   Type("1-99999999=*2=");
   ASSERT_STREQ(TheCalc.display, "-199999996");
-  const std::vector<uint8_t> ten = Block(x + 5, y + 168, x + 12, y + 175);
+  const Area first_cell{x + 5, y + 168, 7, 7};
+  const Screen ten = CurrentScreen();
   Type("c");
-  EXPECT_EQ(Block(x + 5, y + 168, x + 12, y + 175), ten);
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), ten, TestLabel("calculator", "ten"), first_cell));
   Type("1-99999999=*2=*10=");
   ASSERT_STREQ(TheCalc.display, "-1999999960");
-  EXPECT_NE(Block(x + 5, y + 168, x + 12, y + 175), ten);
+  EXPECT_NE(AreaPixels(CurrentScreen(), first_cell), AreaPixels(ten, first_cell));
   EXPECT_EQ(Strip(), StripAsRedrawn());
   SaveShot("eleven");
 }
@@ -450,10 +442,10 @@ TEST_F(CalculatorTest, KeysActWhileClosedWithoutPainting) {
   SharedEvent.window = nullptr;  // not looked at
   DispatchEvent(CalculatorEvHandler, &SharedEvent);
   ASSERT_EQ(Calc()->flags & WF_OPEN, 0);
-  const std::vector<uint8_t> desktop = WholeScreen();
+  const Screen desktop = CurrentScreen();
   Key('=');
   Key(0x181);
-  EXPECT_EQ(WholeScreen(), desktop);
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), desktop, TestLabel("calculator", "desktop")));
   EXPECT_STREQ(TheCalc.display, "42");
   IconClick(BUTTON_LEFT);
   const std::vector<uint8_t> reopened = Strip();
@@ -483,11 +475,10 @@ TEST_F(CalculatorTest, WindowInFrontStaysInFront) {
   front->controls[0] = CONTROLS_UNSET;
   ASSERT_EQ(WindowRegister(front), 0);
   ASSERT_EQ(WindowOpen(front), 0);
-  const std::vector<uint8_t> covered =
-      Block(front->x, front->y, front->x + front->w, front->y + front->h);
+  const Screen covered = CurrentScreen();
   Type("123456");
-  EXPECT_EQ(Block(front->x, front->y, front->x + front->w, front->y + front->h),
-            covered);
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), covered, TestLabel("calculator", "covered"),
+                           Area{front->x, front->y, front->w, front->h}));
   // The part of the strip that shows is painted.
   EXPECT_STREQ(TheCalc.display, "123456");
   bool ink = false;
@@ -526,7 +517,7 @@ TEST_F(CalculatorTest, ClicksPressKeysAndOnlyTheFaceTakesTheFocus) {
 TEST_F(CalculatorTest, EventsForOtherWindowsAndIdleChangeNothing) {
   IconClick(BUTTON_LEFT);
   Type("5");
-  const std::vector<uint8_t> screen = WholeScreen();
+  const Screen screen = CurrentScreen();
   Window other{};
   SharedEvent.type = EV_CLICK;
   SharedEvent.window = &other;
@@ -537,7 +528,7 @@ TEST_F(CalculatorTest, EventsForOtherWindowsAndIdleChangeNothing) {
   DispatchEvent(CalculatorEvHandler, &SharedEvent);
   SharedEvent.type = EV_NULL;
   DispatchEvent(CalculatorEvHandler, &SharedEvent);
-  EXPECT_EQ(WholeScreen(), screen);
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), screen, TestLabel("calculator", "screen")));
   EXPECT_STREQ(TheCalc.display, "5");
 }
 

@@ -15,6 +15,7 @@
 #include "screen/screen.h"
 #include "tasks/task.h"
 #include "tests/support/fixture.h"
+#include "tests/support/replay_harness.h"
 #include "wm/draw.h"
 #include "wm/repaint.h"
 #include "wm/stack.h"
@@ -55,19 +56,11 @@ class ClockTest : public DesktopTest {
   static int Cy() { return Clock()->y + 1 + Clock()->h / 2 + 10; }
   static uint8_t Dial(int dx, int dy) { return PixelAt(Cx() + dx, Cy() + dy); }
 
-  static std::vector<uint8_t> Block(int x1, int y1, int x2, int y2) {
-    std::vector<uint8_t> pixels;
-    for (int y = y1; y <= y2; ++y) {
-      for (int x = x1; x <= x2; ++x) pixels.push_back(PixelAt(x, y));
-    }
-    return pixels;
-  }
-  static std::vector<uint8_t> WholeScreen() { return Block(0, 1, 639, 480); }
   // The digits' cells: work-area x 16 to 79, rows 17 to 24.
   static std::vector<uint8_t> Digits() {
     const int ox = Clock()->x + 1;
     const int oy = Clock()->y + 1;
-    return Block(ox + 8, oy + 12, ox + 88, oy + 28);
+    return AreaPixels(CurrentScreen(), Area{ox + 8, oy + 12, 80, 16});
   }
 };
 
@@ -190,21 +183,21 @@ TEST_F(ClockTest, OnlyTheLeftButtonOpens) {
 
 TEST_F(ClockTest, NothingIsDrawnWhileClosedOrWithinTheSameSecond) {
   SetTime(10, 0, 5);
-  const std::vector<uint8_t> desktop = WholeScreen();
+  const Screen desktop = CurrentScreen();
   Idle();
   SetTime(10, 0, 6);
   Idle();
-  EXPECT_EQ(WholeScreen(), desktop);
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), desktop, TestLabel("clock", "desktop")));
 
   IconClick(BUTTON_LEFT);
   // Paint over a hand: a redraw would put it back.
   const int16_t cx = static_cast<int16_t>(Cx());
   const int16_t cy = static_cast<int16_t>(Cy());
   DrawBar(cx, static_cast<int16_t>(cy + 10), 0, 0, 4);
-  const std::vector<uint8_t> marked = WholeScreen();
+  const Screen marked = CurrentScreen();
   Idle();
   Idle();
-  EXPECT_EQ(WholeScreen(), marked);
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), marked, TestLabel("clock", "marked")));
   SetTime(10, 0, 7);
   Idle();
   EXPECT_EQ(Dial(0, 10), 0);  // the minute hand, straight up
@@ -214,11 +207,11 @@ TEST_F(ClockTest, NothingIsDrawnWhileClosedOrWithinTheSameSecond) {
   SharedEvent.window = nullptr;
   DispatchEvent(ClockEvHandler, &SharedEvent);
   ASSERT_EQ(Clock()->flags & WF_OPEN, 0);
-  const std::vector<uint8_t> closed = WholeScreen();
-  EXPECT_EQ(closed, desktop);
+  const Screen closed = CurrentScreen();
+  EXPECT_TRUE(ScreensMatch(closed, desktop, TestLabel("clock", "closed")));
   SetTime(10, 0, 8);
   Idle();
-  EXPECT_EQ(WholeScreen(), closed);
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), closed, TestLabel("clock", "closed")));
 }
 
 TEST_F(ClockTest, TheSecondHandMovesOnEachNewSecond) {
@@ -309,10 +302,11 @@ TEST_F(ClockTest, WindowInFrontIsRepaintedAfterEachUpdate) {
   front->controls[0] = CONTROLS_UNSET;
   ASSERT_EQ(WindowRegister(front), 0);
   ASSERT_EQ(WindowOpen(front), 0);
-  const std::vector<uint8_t> covered = Block(500, 380, 580, 440);
+  const Screen covered = CurrentScreen();
   SetTime(0, 0, 2);
   Idle();
-  EXPECT_EQ(Block(500, 380, 580, 440), covered);
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), covered, TestLabel("clock", "covered"),
+                           Area{500, 380, 80, 60}));
   EXPECT_EQ(TheWindowStack.stack[0].window, front);
   SaveShot("front");
 }

@@ -23,6 +23,7 @@
 #include "tasks/iconbar.h"
 #include "tasks/task.h"
 #include "tests/support/fixture.h"
+#include "tests/support/replay_harness.h"
 #include "wm/repaint.h"
 #include "wm/stack.h"
 #include "wm/window.h"
@@ -47,13 +48,6 @@ class AppWindowsTest : public DesktopTest {
     ASSERT_NE(NotepadWindow, nullptr);
   }
 
-  static std::vector<uint8_t> WholeScreen() {
-    std::vector<uint8_t> pixels;
-    for (int y = 1; y <= 480; ++y) {
-      for (int x = 0; x < 640; ++x) pixels.push_back(PixelAt(x, y));
-    }
-    return pixels;
-  }
   static std::vector<Window*> Stack() {
     std::vector<Window*> windows;
     for (const WindowSlot& slot : TheWindowStack.stack) {
@@ -139,10 +133,10 @@ TEST_F(AppWindowsTest, IconsTakeTheirPlacesAndFilerDoesNothing) {
     EXPECT_TRUE(found) << e.name;
   }
   EXPECT_EQ(IconBarHit(10), &FilerEvHandler);
-  const std::vector<uint8_t> before = WholeScreen();
+  const Screen before = CurrentScreen();
   Press(20, 25, BUTTON_LEFT);
   Press(20, 25, BUTTON_RIGHT);
-  EXPECT_EQ(WholeScreen(), before);
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), before, TestLabel("app_windows", "before")));
   EXPECT_TRUE(Stack().empty());
 }
 
@@ -202,7 +196,7 @@ TEST_F(AppWindowsTest, CloseIconClosesAndBackIconSendsBack) {
 TEST_F(AppWindowsTest, WorkAreaScrollBarsAndToggleChangeNothing) {
   Press(450, 25, BUTTON_LEFT);
   Press(490, 25, BUTTON_LEFT);
-  const std::vector<uint8_t> before = WholeScreen();
+  const Screen before = CurrentScreen();
   const std::vector<Window*> stack = Stack();
   for (const Window* w : {static_cast<const Window*>(DiaryWindow),
                           static_cast<const Window*>(NotepadWindow)}) {
@@ -225,7 +219,7 @@ TEST_F(AppWindowsTest, WorkAreaScrollBarsAndToggleChangeNothing) {
     }
   }
   EXPECT_EQ(Stack(), stack);
-  EXPECT_EQ(WholeScreen(), before);
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), before, TestLabel("app_windows", "before")));
 }
 
 TEST_F(AppWindowsTest, NotepadIsHeldWithinItsLimits) {

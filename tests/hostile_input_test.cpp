@@ -96,16 +96,6 @@ void AddClick(std::vector<Step>& steps, Place place, uint16_t buttons = kLeft) {
   Add(steps, {At(place, buttons), At(place)});
 }
 
-Screen Snapshot() {
-  Screen screen;
-  const platform::Raster& raster = platform::gfx();
-  screen.pixels.assign(raster.pixels(),
-                       raster.pixels() +
-                           platform::kScreenColumns * platform::kScreenRows);
-  std::memcpy(screen.palette, raster.palette(), sizeof screen.palette);
-  return screen;
-}
-
 uint8_t PixelAt(int x, int y) {
   return platform::gfx().pixel(x, SCREEN_HEIGHT - y);
 }
@@ -141,7 +131,7 @@ class HostileInputTest : public ::testing::Test {
 
 TEST_F(HostileInputTest, PointerAnywhereWithEveryButtonChangesOnlyTheStatusLine) {
   Screen start;
-  std::vector<Step> steps = {Then([&] { start = Snapshot(); })};
+  std::vector<Step> steps = {Then([&] { start = CurrentScreen(); })};
   // Screen corners and edges, one past them, and device readings far
   // outside, some of which wrap y around 16 bits.
   const Place places[] = {{0, 480},   {639, 480}, {0, 1},    {320, 51},
@@ -159,7 +149,7 @@ TEST_F(HostileInputTest, PointerAnywhereWithEveryButtonChangesOnlyTheStatusLine)
     }
   }
   Add(steps, {At(kBareDesktop), Then([&] {
-                EXPECT_TRUE(ScreensMatch(Snapshot(), start, "pointer-anywhere",
+                EXPECT_TRUE(ScreensMatch(CurrentScreen(), start, "pointer-anywhere",
                                          kBelowStatusLine));
                 // The status line is painted, white behind red text.
                 EXPECT_EQ(PixelAt(359, 470), 15);
@@ -237,11 +227,11 @@ TEST_F(HostileInputTest, EveryKeyByteAndExtendedCode) {
   std::vector<Step> steps;
   AddClick(steps, kCalculatorIcon);
   // Without a focused window every key is read and dropped.
-  Add(steps, {At(kBareDesktop), Then([&] { before = Snapshot(); }),
+  Add(steps, {At(kBareDesktop), Then([&] { before = CurrentScreen(); }),
               Keys(every_key)});
   AddIdle(steps, 2 * static_cast<int>(every_key.size()));
   Add(steps, {Then([&] {
-    EXPECT_TRUE(ScreensMatch(Snapshot(), before, "keys-unfocused"));
+    EXPECT_TRUE(ScreensMatch(CurrentScreen(), before, "keys-unfocused"));
     EXPECT_STREQ(TheCalc.display, "0");
   })});
   // Focused, the calculator takes them: Enter gives 0, the operators
@@ -409,10 +399,10 @@ TEST_F(HostileInputTest, CalculatorTenThousandRandomKeys) {
   // The strip painted key by key matches the strip as a full drawing of
   // the window paints it.
   Screen typed;
-  Add(steps, {Then([&] { typed = Snapshot(); })});
+  Add(steps, {Then([&] { typed = CurrentScreen(); })});
   AddClick(steps, kCalculatorIcon);
   Add(steps, {Then([&] {
-    EXPECT_TRUE(ScreensMatch(Snapshot(), typed, "calculator-strip",
+    EXPECT_TRUE(ScreensMatch(CurrentScreen(), typed, "calculator-strip",
                              kCalculatorDisplay));
   })});
   Run(steps);
@@ -424,12 +414,12 @@ TEST_F(HostileInputTest, StatusScreenOpenedAndClosedTwoHundredTimes) {
   AddClick(steps, kCalculatorIcon);
   AddClick(steps, kCalculatorFaceGap);
   AddClick(steps, kDiaryIcon);
-  Add(steps, {At(kBareDesktop), Then([&] { before = Snapshot(); })});
+  Add(steps, {At(kBareDesktop), Then([&] { before = CurrentScreen(); })});
   for (int i = 0; i < 200; ++i) {
     // The dismissing key reaches the focused calculator, which ignores it.
     Add(steps, {At(kExitIcon, kRight), Idle(), Keys({'x'}), At(kExitIcon),
                 At(kBareDesktop), Then([&, i] {
-                  ASSERT_TRUE(ScreensMatch(Snapshot(), before,
+                  ASSERT_TRUE(ScreensMatch(CurrentScreen(), before,
                                            "status-" + std::to_string(i)));
                 })});
   }
@@ -443,11 +433,11 @@ TEST_F(HostileInputTest, ClockJumpsBackwardsAndOverMidnight) {
   std::vector<Step> steps = {Clock(10, 8, 30)};
   AddClick(steps, kClockIcon);
   AddIdle(steps);
-  Add(steps, {Then([&] { at_ten = Snapshot(); }),
+  Add(steps, {Then([&] { at_ten = CurrentScreen(); }),
               Clock(23, 59, 59, {1999, 12, 31})});
   AddIdle(steps);
   Add(steps, {Then([&] {
-                before_midnight = Snapshot();
+                before_midnight = CurrentScreen();
                 EXPECT_FALSE(ScreensMatch(before_midnight, at_ten, "clock-1",
                                           kClockFace));
               }),
@@ -456,27 +446,27 @@ TEST_F(HostileInputTest, ClockJumpsBackwardsAndOverMidnight) {
   Add(steps, {Then([&] {
                 EXPECT_EQ(backend_->calendar().year, 2000);
                 EXPECT_EQ(TheClock.last_second, 0);
-                EXPECT_FALSE(ScreensMatch(Snapshot(), before_midnight,
+                EXPECT_FALSE(ScreensMatch(CurrentScreen(), before_midnight,
                                           "clock-2", kClockFace));
               }),
               Clock(10, 8, 30)});
   AddIdle(steps);
   // Back to the first time: the same face as then.
   Add(steps, {Then([&] {
-                EXPECT_TRUE(ScreensMatch(Snapshot(), at_ten, "clock-3",
+                EXPECT_TRUE(ScreensMatch(CurrentScreen(), at_ten, "clock-3",
                                          kClockFace));
               }),
               Clock(9, 7, 30)});
   AddIdle(steps);
   // A jump that keeps the second shows nothing new until the second moves.
   Add(steps, {Then([&] {
-                EXPECT_TRUE(ScreensMatch(Snapshot(), at_ten, "clock-4",
+                EXPECT_TRUE(ScreensMatch(CurrentScreen(), at_ten, "clock-4",
                                          kClockFace));
               }),
               Clock(9, 7, 31)});
   AddIdle(steps);
   Add(steps, {Then([&] {
-    EXPECT_FALSE(ScreensMatch(Snapshot(), at_ten, "clock-5", kClockFace));
+    EXPECT_FALSE(ScreensMatch(CurrentScreen(), at_ten, "clock-5", kClockFace));
     EXPECT_EQ(TheClock.last_second, 31);
   })});
   Run(steps);

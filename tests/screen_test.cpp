@@ -10,13 +10,9 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "tests/support/fixture.h"
+#include "tests/support/replay_harness.h"
 
 namespace {
-
-std::vector<uint8_t> Snapshot() {
-  const uint8_t* p = platform::gfx().pixels();
-  return std::vector<uint8_t>(p, p + platform::kScreenColumns * platform::kScreenRows);
-}
 
 struct Box {
   int left = 10000, right = -1, bottom = 10000, top = -1;  // y-up
@@ -60,9 +56,9 @@ TEST_F(ScreenTest, DesktopAndFullScreenBar) {
 TEST_F(ScreenTest, YFlipsOntoDisplayRows) {
   DrawLine(10, 480, 10, 480, 9);
   DrawLine(20, 1, 20, 1, 9);
-  const auto before = Snapshot();
+  const Screen before = CurrentScreen();
   DrawLine(30, 0, 30, 0, 9);  // one row below the screen
-  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), before, TestLabel("screen")));
   EXPECT_EQ(platform::gfx().pixel(10, 0), 9);
   EXPECT_EQ(platform::gfx().pixel(20, 479), 9);
 }
@@ -127,26 +123,25 @@ TEST_F(ScreenTest, FormattedTextLimits) {
   const std::string long_text(300, 'W');
   DrawBar(0, 0, 640, 480, 1);
   DrawTextF(0, 300, 14, "%s", long_text.c_str());
-  const auto formatted = Snapshot();
+  const Screen formatted = CurrentScreen();
   DrawBar(0, 0, 640, 480, 1);
   DrawText(0, 300, 14, long_text.substr(0, 255).c_str());
-  EXPECT_EQ(Snapshot(), formatted);
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), formatted, TestLabel("screen")));
 }
 
 TEST_F(ScreenTest, DragBoxTwiceRestoresAndLeavesSolidCopyLines) {
   ScreenPaintDesktop();
   DrawBar(100, 100, 60, 60, 6);
-  const auto before = Snapshot();
+  const Screen before = CurrentScreen();
   DrawDragBox(90, 90, 200, 150, 2);
-  const auto shown = Snapshot();
-  EXPECT_NE(shown, before);
+  const std::vector<uint8_t> shown = CurrentScreen().pixels;
   // The box lies only on its outline, and it is dotted.
   int changed = 0;
-  for (size_t i = 0; i < shown.size(); ++i) changed += shown[i] != before[i];
+  for (size_t i = 0; i < shown.size(); ++i) changed += shown[i] != before.pixels[i];
   EXPECT_LT(changed, 2 * (111 + 61));
   EXPECT_GT(changed, (111 + 61) / 2);
   DrawDragBox(90, 90, 200, 150, 2);
-  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), before, TestLabel("screen")));
 
   DrawLine(0, 300, 639, 300, 6);  // solid again, and copy, not XOR
   for (int x = 0; x < 640; ++x) ASSERT_EQ(PixelAt(x, 300), 6) << x;

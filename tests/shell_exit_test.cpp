@@ -27,17 +27,6 @@
 
 namespace {
 
-// The screen as it stands, for comparing with ScreensMatch.
-Screen Current() {
-  const platform::Raster& raster = platform::gfx();
-  Screen screen;
-  screen.pixels.assign(
-      raster.pixels(),
-      raster.pixels() + platform::kScreenColumns * platform::kScreenRows);
-  std::memcpy(screen.palette, raster.palette(), sizeof screen.palette);
-  return screen;
-}
-
 struct Line {
   int16_t x, y, colour;
   std::string text;
@@ -134,7 +123,7 @@ class ExitTaskTest : public DesktopTest {
   static Screen Marked() {
     ScreenPaintDesktop();
     DrawBar(300, 300, 40, 40, 5);
-    return Current();
+    return CurrentScreen();
   }
   static void Click(int16_t type, Window* window, uint16_t buttons) {
     SharedEvent.type = type;
@@ -180,7 +169,7 @@ TEST_F(ExitTaskTest, IgnoresEverythingButLeftAndRightClicksOnItsIcon) {
     SCOPED_TRACE(c.name);
     Click(c.type, c.window, c.buttons);
     EXPECT_EQ(TheShell.QuitRequested, 0);
-    EXPECT_TRUE(ScreensMatch(Current(), marked, "shell_exit-ignored"));
+    EXPECT_TRUE(ScreensMatch(CurrentScreen(), marked, "shell_exit-ignored"));
   }
   EXPECT_EQ(ExitEvHandler(nullptr), 1);
   EXPECT_TRUE(platform::key_waiting());
@@ -191,7 +180,7 @@ TEST_F(ExitTaskTest, LeftAsksToQuitWithoutTheStatusScreen) {
   const Screen marked = Marked();
   Click(EV_CLICK, ICON_BAR_WINDOW, BUTTON_LEFT | BUTTON_MIDDLE);
   EXPECT_EQ(TheShell.QuitRequested, 1);
-  EXPECT_TRUE(ScreensMatch(Current(), marked, "shell_exit-left"));
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), marked, "shell_exit-left"));
   Click(EV_CLICK, ICON_BAR_WINDOW, BUTTON_LEFT);
   EXPECT_EQ(TheShell.QuitRequested, 1);
 }
@@ -213,10 +202,10 @@ TEST_F(ExitTaskTest, RightShowsTheStatusScreenUntilAKeyWaits) {
   EXPECT_EQ(platform::mouse_level(), level);
   ASSERT_TRUE(platform::key_waiting());
   EXPECT_EQ(ReadKey(), 'k');
-  const Screen actual = Current();
+  const Screen actual = CurrentScreen();
   RedrawDesktop();
   WindowRedrawAll();
-  EXPECT_TRUE(ScreensMatch(actual, Current(), "shell_exit-repainted"));
+  EXPECT_TRUE(ScreensMatch(actual, CurrentScreen(), "shell_exit-repainted"));
 }
 
 TEST_F(ExitTaskTest, ListingsOfTasksAndWindows) {
@@ -235,7 +224,7 @@ TEST_F(ExitTaskTest, ListingsOfTasksAndWindows) {
   ScreenPaintDesktop();
   EXPECT_EQ(ListTasks(430), 375);
   EXPECT_EQ(ListWindows(325), 250);
-  const Screen actual = Current();
+  const Screen actual = CurrentScreen();
   const std::string t31(31, 'T');
   DrawLines({
       {0, 430, 14, "Current tasks:"},
@@ -254,15 +243,15 @@ TEST_F(ExitTaskTest, ListingsOfTasksAndWindows) {
       {0, 260, 3,
        "       (at 10x60, is 100x80 (fixed size); B=&00000000, C=&00000000)"},
   });
-  EXPECT_TRUE(ScreensMatch(actual, Current(), "shell_exit-listings"));
+  EXPECT_TRUE(ScreensMatch(actual, CurrentScreen(), "shell_exit-listings"));
 }
 
 TEST_F(ExitTaskTest, ListingOfNoWindowsAndOfMoreThanTheScreenHolds) {
   ScreenPaintDesktop();
   EXPECT_EQ(ListWindows(295), 250);
-  const Screen actual = Current();
+  const Screen actual = CurrentScreen();
   DrawLines(WindowSection({{0, 260, 3, "   - no windows currently open -"}}));
-  EXPECT_TRUE(ScreensMatch(actual, Current(), "shell_exit-no-windows"));
+  EXPECT_TRUE(ScreensMatch(actual, CurrentScreen(), "shell_exit-no-windows"));
 
   // Sixteen windows run off the bottom of the screen and are clipped there.
   RegisterTask("Many", OtherTask, nullptr, 0);

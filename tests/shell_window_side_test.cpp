@@ -62,34 +62,15 @@ Window MakeWindow(int16_t x, int16_t y, int16_t w, int16_t h, const char* title,
                        limits.max_w, limits.max_h);
 }
 
-// The screen as it stands, for comparing with ScreensMatch.
-Screen Current() {
-  const platform::Raster& raster = platform::gfx();
-  Screen screen;
-  screen.pixels.assign(
-      raster.pixels(),
-      raster.pixels() + platform::kScreenColumns * platform::kScreenRows);
-  std::memcpy(screen.palette, raster.palette(), sizeof screen.palette);
-  return screen;
-}
-
 // Names the images ScreensMatch leaves behind on a mismatch.
-std::string Label() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string label = std::string("window_side-") + info->test_suite_name() +
-                      "-" + info->name();
-  for (char& c : label) {
-    if (c == '/') c = '_';
-  }
-  return label;
-}
+std::string Label() { return TestLabel("window_side"); }
 
 // The screen the desktop would show with the open windows painted afresh,
 // back to front, on a bare desktop: what every press and drag must leave.
 Screen RepaintedScreen() {
   ScreenPaintDesktop();
   WindowRedrawAll();
-  return Current();
+  return CurrentScreen();
 }
 
 class WindowSideTest : public DesktopTest {
@@ -171,19 +152,19 @@ TEST_F(StatusTextTest, TitleAndPartLabelAtX120) {
     SCOPED_TRACE(c.text);
     DrawBar(0, 470, 639, 10, 15);
     StatusWindowText(c.x, c.y);
-    const Screen actual = Current();
+    const Screen actual = CurrentScreen();
     DrawBar(0, 470, 639, 10, 15);
     DrawText(120, 478, 4, c.text);
-    EXPECT_TRUE(ScreensMatch(actual, Current(), Label()));
+    EXPECT_TRUE(ScreensMatch(actual, CurrentScreen(), Label()));
   }
 }
 
 TEST_F(StatusTextTest, NothingOverTheDesktop) {
   DrawBar(0, 470, 639, 10, 15);
-  const Screen before = Current();
+  const Screen before = CurrentScreen();
   StatusWindowText(400, 300);
   StatusWindowText(99, 200);
-  EXPECT_TRUE(ScreensMatch(Current(), before, Label()));
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), before, Label()));
 }
 
 TEST_F(StatusTextTest, LongestTitleKeepsItsLabel) {
@@ -191,10 +172,10 @@ TEST_F(StatusTextTest, LongestTitleKeepsItsLabel) {
   std::snprintf(pad_.title, sizeof pad_.title, "%s", title);
   DrawBar(0, 470, 639, 10, 15);
   StatusWindowText(290, 133);
-  const Screen actual = Current();
+  const Screen actual = CurrentScreen();
   DrawBar(0, 470, 639, 10, 15);
   DrawText(120, 478, 4, (std::string(title) + ", vscroll").c_str());
-  EXPECT_TRUE(ScreensMatch(actual, Current(), Label()));
+  EXPECT_TRUE(ScreensMatch(actual, CurrentScreen(), Label()));
 }
 
 // ---------------------------------------------------------------------------
@@ -221,16 +202,16 @@ class PressTest : public WindowSideTest {
 };
 
 TEST_F(PressTest, NoWindowUnderThePointerLeavesThePressAlone) {
-  const Screen before = Current();
+  const Screen before = CurrentScreen();
   EXPECT_EQ(Press(500, 100, BUTTON_LEFT), 0);
   EXPECT_EQ(Press(320, 50, BUTTON_LEFT), 0);  // the icon bar's top line
   EXPECT_TRUE(g_received.empty());
-  EXPECT_TRUE(ScreensMatch(Current(), before, Label()));
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), before, Label()));
 }
 
 TEST_F(PressTest, WorkAreaClickGoesToTheOwnerWithControlAndAllButtons) {
   const uint16_t all = BUTTON_LEFT | BUTTON_MIDDLE | BUTTON_RIGHT;
-  const Screen before = Current();
+  const Screen before = CurrentScreen();
   EXPECT_EQ(Press(125, 155, all), 1);  // Back's control 0, clear of Front
   EXPECT_EQ(Press(200, 200, BUTTON_RIGHT | BUTTON_MIDDLE), 1);  // Front's work
   ASSERT_EQ(g_received.size(), 2u);
@@ -247,11 +228,11 @@ TEST_F(PressTest, WorkAreaClickGoesToTheOwnerWithControlAndAllButtons) {
   EXPECT_EQ(on_work.buttons, BUTTON_RIGHT | BUTTON_MIDDLE);
   EXPECT_EQ(on_work.window, &front_);
   EXPECT_EQ(on_work.control, -1);
-  EXPECT_TRUE(ScreensMatch(Current(), before, Label()));
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), before, Label()));
 }
 
 TEST_F(PressTest, CloseAsksTheOwnerAndLeavesTheWindowUp) {
-  const Screen before = Current();
+  const Screen before = CurrentScreen();
   EXPECT_EQ(Press(175, 290, BUTTON_LEFT), 1);  // Front's close icon
   ASSERT_EQ(g_received.size(), 1u);
   EXPECT_EQ(g_received[0].task, 2);
@@ -259,7 +240,7 @@ TEST_F(PressTest, CloseAsksTheOwnerAndLeavesTheWindowUp) {
   EXPECT_EQ(g_received[0].event.window, &front_);
   EXPECT_EQ(TheWindowStack.stack[0].window, &front_);
   EXPECT_NE(front_.flags & WF_OPEN, 0);
-  EXPECT_TRUE(ScreensMatch(Current(), before, Label()));
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), before, Label()));
 }
 
 TEST_F(PressTest, BackSendsTheFrontWindowBehindAndPaintsTheOtherOverIt) {
@@ -269,7 +250,7 @@ TEST_F(PressTest, BackSendsTheFrontWindowBehindAndPaintsTheOtherOverIt) {
   EXPECT_EQ(TheWindowStack.stack[1].window, &front_);
   EXPECT_EQ(PixelAt(150, 200), 15);  // Back's work area now on top
   EXPECT_TRUE(g_received.empty());
-  const Screen actual = Current();
+  const Screen actual = CurrentScreen();
   EXPECT_TRUE(ScreensMatch(actual, RepaintedScreen(), Label()));
 }
 
@@ -284,14 +265,14 @@ TEST_F(PressTest, ToggleAndScrollBarPartsDoNothing) {
       {"down", 340, 175},   {"left", 160, 160}, {"hscroll", 250, 160},
       {"right", 320, 160},
   };
-  const Screen before = Current();
+  const Screen before = CurrentScreen();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.part);
     EXPECT_EQ(Press(c.x, c.y, BUTTON_LEFT), 1);
     EXPECT_EQ(Press(c.x, c.y, BUTTON_RIGHT), 1);
     EXPECT_TRUE(g_received.empty());
     EXPECT_EQ(TheWindowStack.stack[0].window, &front_);
-    EXPECT_TRUE(ScreensMatch(Current(), before, Label()));
+    EXPECT_TRUE(ScreensMatch(CurrentScreen(), before, Label()));
   }
 }
 
@@ -308,7 +289,7 @@ TEST_F(PressTest, RightPressOnTitleRaisesAndRepaintsInPlace) {
   EXPECT_EQ(back_.h, 150);
   EXPECT_EQ(PixelAt(150, 200), 15);
   EXPECT_TRUE(g_received.empty());
-  const Screen actual = Current();
+  const Screen actual = CurrentScreen();
   EXPECT_TRUE(ScreensMatch(actual, RepaintedScreen(), Label()));
 }
 
@@ -349,7 +330,7 @@ TEST_P(DragTest, EndsWithTheGeometryAndNoOutlineLeft) {
   EXPECT_EQ(TheShell.before.y, TheShell.now.y);
   EXPECT_EQ(TheShell.now.buttons & BUTTON_LEFT, 0);
   EXPECT_TRUE(g_received.empty());
-  const Screen actual = Current();
+  const Screen actual = CurrentScreen();
   EXPECT_TRUE(ScreensMatch(actual, RepaintedScreen(), Label()));
 }
 
@@ -412,7 +393,7 @@ TEST_F(WindowSideTest, MoveBringsTheWindowToTheFront) {
   EXPECT_EQ(Press(140, 240, BUTTON_LEFT), 1);  // Back's title bar
   EXPECT_EQ(TheWindowStack.stack[0].window, &back);
   EXPECT_EQ(back.x, 150);
-  const Screen actual = Current();
+  const Screen actual = CurrentScreen();
   EXPECT_TRUE(ScreensMatch(actual, RepaintedScreen(), Label()));
 }
 
@@ -442,7 +423,7 @@ TEST_F(WindowSideTest, OutlineShowsWhileDragging) {
   Window pad = MakeWindow(100, 100, 200, 150, "Pad");
   Own<1>(&pad);
   ASSERT_EQ(WindowOpen(&pad), 0);
-  const Screen still = Current();
+  const Screen still = CurrentScreen();
   EXPECT_EQ(Press(200, 240, BUTTON_LEFT), 1);
   ASSERT_EQ(scripted_->shots().size(), 1u);
   const platform::Shot& during = scripted_->shots()[0];

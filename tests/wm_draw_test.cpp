@@ -12,43 +12,26 @@
 #include "platform/font.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
+#include "res/resources.h"
 #include "screen/image.h"
 #include "screen/screen.h"
 #include "tasks/task.h"
 #include "tests/support/fixture.h"
+#include "tests/support/replay_harness.h"
 #include "wm/draw.h"
 #include "wm/stack.h"
 #include "wm/window_cache.h"
 
 namespace {
 
-// The title-bar and scroll-bar glyphs, top row first.
-constexpr uint8_t kGlyphs[9][8] = {
-    {0xFC, 0xFC, 0xFF, 0xE1, 0xE1, 0x21, 0x3F, 0x00},
-    {0x66, 0x99, 0x81, 0x42, 0x81, 0x99, 0x66, 0x00},
-    {0xF0, 0x90, 0xF0, 0x1F, 0x1F, 0x1F, 0x1F, 0x00},
-    {0xE0, 0xE0, 0xE0, 0x1F, 0x11, 0x11, 0x1F, 0x00},
-    {0xFE, 0x92, 0x92, 0xF2, 0x82, 0x82, 0xFE, 0x00},
-    {0x18, 0x28, 0x4F, 0x81, 0x4F, 0x28, 0x18, 0x00},
-    {0x18, 0x14, 0xF2, 0x81, 0xF2, 0x14, 0x18, 0x00},
-    {0x18, 0x24, 0x42, 0xE7, 0x24, 0x24, 0x3C, 0x00},
-    {0x3C, 0x24, 0x24, 0xE7, 0x42, 0x24, 0x18, 0x00},
-};
-
 uint8_t ScreenAt(int x, int y) {
   return platform::gfx().pixel(x, SCREEN_HEIGHT - y);
-}
-
-std::vector<uint8_t> Snapshot() {
-  const uint8_t* p = platform::gfx().pixels();
-  return std::vector<uint8_t>(
-      p, p + platform::kScreenColumns * platform::kScreenRows);
 }
 
 // An expected screen, painted with y-up boxes (both edges included).
 class Canvas {
  public:
-  Canvas() : pixels_(Snapshot()) {}
+  Canvas() : pixels_(CurrentScreen().pixels) {}
 
   void Set(int x, int y, int colour) {
     const int row = SCREEN_HEIGHT - y;
@@ -71,7 +54,8 @@ class Canvas {
   void Glyph(int n, int cx, int cy, int colour) {
     for (int i = 0; i < 8; ++i) {
       for (int j = 0; j < 8; ++j) {
-        if (kGlyphs[n - 1][7 - i] & (0x80 >> j)) {
+        // The table's bytes are checked in resources_test.
+        if (GlyphTable[n - 1][7 - i] & (0x80 >> j)) {
           Set(cx + 4 + j, cy + 4 + i, colour);
         }
       }
@@ -92,7 +76,7 @@ class Canvas {
 
   // Empty when the screen matches; else the first difference and a count.
   std::string Diff() const {
-    const std::vector<uint8_t> actual = Snapshot();
+    const std::vector<uint8_t> actual = CurrentScreen().pixels;
     int count = 0;
     std::string first;
     for (size_t i = 0; i < actual.size(); ++i) {
@@ -486,14 +470,14 @@ TEST_F(DrawTest, CacheSaveAndRestoreExactly) {
     DrawLine(static_cast<int16_t>(200 + i), 100, static_cast<int16_t>(230 - i),
              140, static_cast<int16_t>(i % 16));
   }
-  const std::vector<uint8_t> drawn = Snapshot();
+  const std::vector<uint8_t> drawn = CurrentScreen().pixels;
   Window win = MakeWindow(0, 60, 200, 200, 0);
   ASSERT_NE(WindowCacheAlloc(&win, 195, 95, 41, 50), 0);
   WindowCacheSave(&win, 195, 95, 41, 50);
 
   DrawBar(150, 60, 200, 200, 7);
   WindowCacheRestore(&win, 195, 95, 50);
-  const std::vector<uint8_t> restored = Snapshot();
+  const std::vector<uint8_t> restored = CurrentScreen().pixels;
   for (int y = 95; y <= 145; ++y) {
     for (int x = 195; x <= 236; ++x) {
       const size_t i = static_cast<size_t>((SCREEN_HEIGHT - y) * SCREEN_WIDTH + x);
@@ -533,24 +517,24 @@ TEST_F(DrawTest, EraseFillsTheRectangleWithDesktop) {
 TEST_F(DrawTest, OutlineTwiceLeavesTheScreenAsItWas) {
   Window under = MakeWindow(120, 120, 200, 150, T | V | H, "Under");
   WindowDraw(&under);
-  const std::vector<uint8_t> before = Snapshot();
+  const Screen before = CurrentScreen();
   Window drag = MakeWindow(100, 100, 150, 100, 0);
   WindowDrawOutline(&drag);
   SaveShot("outline");
-  const std::vector<uint8_t> once = Snapshot();
+  const std::vector<uint8_t> once = CurrentScreen().pixels;
   int changed = 0;
   for (size_t i = 0; i < once.size(); ++i) {
-    if (once[i] == before[i]) continue;
+    if (once[i] == before.pixels[i]) continue;
     ++changed;
     const int x = static_cast<int>(i % SCREEN_WIDTH);
     const int y = SCREEN_HEIGHT - static_cast<int>(i / SCREEN_WIDTH);
     EXPECT_TRUE(x == 100 || x == 250 || y == 100 || y == 200)
         << "(" << x << ", " << y << ") is off the outline";
-    EXPECT_EQ(once[i], before[i] ^ 2);
+    EXPECT_EQ(once[i], before.pixels[i] ^ 2);
   }
   EXPECT_GT(changed, 0);
   WindowDrawOutline(&drag);
-  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(ScreensMatch(CurrentScreen(), before, TestLabel("wm_draw")));
   // Drawing is solid and in copy mode again afterwards.
   DrawLine(10, 400, 20, 400, 5);
   for (int x = 10; x <= 20; ++x) EXPECT_EQ(PixelAt(x, 400), 5);

@@ -60,6 +60,40 @@ Screen ScreenOf(const platform::Shot& shot) {
   return screen;
 }
 
+Screen CurrentScreen() {
+  const platform::Raster& raster = platform::gfx();
+  Screen screen;
+  screen.pixels.assign(raster.pixels(),
+                       raster.pixels() + platform::kScreenRows * platform::kScreenColumns);
+  std::memcpy(screen.palette, raster.palette(), sizeof screen.palette);
+  return screen;
+}
+
+std::vector<uint8_t> AreaPixels(const Screen& screen, Area area) {
+  std::vector<uint8_t> pixels;
+  for (int y = area.y; y <= area.y + area.h; ++y) {
+    for (int x = area.x; x <= area.x + area.w; ++x) {
+      const int row = platform::kScreenRows - y;
+      if (x < 0 || x >= platform::kScreenColumns || row < 0 || row >= platform::kScreenRows) {
+        continue;
+      }
+      pixels.push_back(screen.pixels[static_cast<size_t>(row) * platform::kScreenColumns +
+                                     static_cast<size_t>(x)]);
+    }
+  }
+  return pixels;
+}
+
+std::string TestLabel(const std::string& prefix, const std::string& what) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string label = prefix + "-" + info->test_suite_name() + "-" + info->name();
+  if (!what.empty()) label += "-" + what;
+  for (char& c : label) {
+    if (c == '/') c = '_';
+  }
+  return label;
+}
+
 Screen DrawnScreen(const std::function<void()>& draw) {
   platform::HeadlessBackend backend;
   ResetDesktopState();
@@ -67,12 +101,7 @@ Screen DrawnScreen(const std::function<void()>& draw) {
   platform::mouse_reset();
   EXPECT_EQ(ScreenOpen(), 1);
   draw();
-  const platform::Raster& raster = platform::gfx();
-  Screen screen;
-  screen.pixels.assign(raster.pixels(),
-                       raster.pixels() + platform::kScreenRows *
-                                             platform::kScreenColumns);
-  std::memcpy(screen.palette, raster.palette(), sizeof screen.palette);
+  Screen screen = CurrentScreen();
   ResetDesktopState();
   platform::install(nullptr);
   return screen;

@@ -30,6 +30,8 @@ struct Screen {
 };
 
 Screen ScreenOf(const platform::Shot& shot);
+// The screen as it stands now.
+Screen CurrentScreen();
 
 // What draw() paints on a freshly opened screen (the desktop at its load
 // state, all black), for building expected images with the desktop's own
@@ -43,10 +45,18 @@ struct Area {
 };
 inline constexpr Area kWholeScreen{0, 1, 639, 479};
 
+// The pixels of a screen's area, bottom row first, for a test that wants
+// an area to differ (an equal one is compared with ScreensMatch).
+std::vector<uint8_t> AreaPixels(const Screen& screen, Area area);
+
 // Exact comparison of the area of two screens. On a mismatch writes
 // <label>-actual.png, <label>-expected.png and <label>-diff.png (differing
 // pixels white on black) into the test output folder and says where the
 // first difference is.
+// A label for ScreensMatch's pictures: prefix, the running test's suite
+// and name, and what is compared, joined by '-'.
+std::string TestLabel(const std::string& prefix, const std::string& what = "");
+
 ::testing::AssertionResult ScreensMatch(const Screen& actual,
                                         const Screen& expected,
                                         const std::string& label,
