@@ -224,6 +224,56 @@ TEST(ScreenshotSave, UnwritableOrMissingFolderSaysWhyAndLeavesNothing) {
   EXPECT_TRUE(fs::is_empty(locked));
 }
 
+#ifndef _WIN32
+// With no pictures folder the shot goes to the working folder, named in
+// full; one the user cannot write (a menu launch works in "/") gives way
+// to the home folder.
+TEST(ScreenshotSave, WorkingFolderInFullElseHome) {
+  const fs::path dir = Scratch();
+  const fs::path work = dir / "work";
+  const fs::path home = dir / "home";
+  fs::create_directories(work);
+  fs::create_directories(home);
+  const auto screen = BandedScreen();
+  const auto shot = platform::screen_shot(screen.data(), platform::kDefaultPalette);
+  const fs::path before = fs::current_path();
+  const auto keep = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::make_pair(value != nullptr, std::string(value != nullptr ? value : ""));
+  };
+  const auto pictures = keep("XDG_PICTURES_DIR");
+  const auto config = keep("XDG_CONFIG_HOME");
+  const auto home_was = keep("HOME");
+  unsetenv("XDG_PICTURES_DIR");
+  setenv("XDG_CONFIG_HOME", (dir / "no-config").c_str(), 1);
+  setenv("HOME", home.c_str(), 1);
+  fs::current_path(work);
+  EXPECT_EQ(platform::save_screenshot_for_user({2026, 5, 6}, {7, 8, 9, 0}, shot),
+            "veltrin: screenshot saved as " + work.string() + "/veltrin-20260506-070809.png");
+  fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    PermissionsAsAnyUser as_anyone;
+    ASSERT_TRUE(as_anyone.ok());
+    EXPECT_EQ(platform::save_screenshot_for_user({2026, 5, 6}, {7, 8, 9, 0}, shot),
+              "veltrin: screenshot saved as " + home.string() +
+                  "/veltrin-20260506-070809.png (not in the working folder: cannot write " +
+                  work.string() + "/veltrin-20260506-070809.png: Permission denied)");
+  }
+  fs::permissions(work, fs::perms::owner_all);
+  fs::current_path(before);
+  const auto put_back = [](const char* name, const std::pair<bool, std::string>& was) {
+    if (was.first) {
+      setenv(name, was.second.c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  put_back("XDG_PICTURES_DIR", pictures);
+  put_back("XDG_CONFIG_HOME", config);
+  put_back("HOME", home_was);
+}
+#endif
+
 TEST(ScreenshotSave, ForTheUserOneLineEitherWay) {
   const fs::path dir = Scratch();
   const auto screen = BandedScreen();

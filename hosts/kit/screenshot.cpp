@@ -222,21 +222,33 @@ std::string save_screenshot_for_user(const CalendarDate& date,
                                      const ShotPicture& picture) {
   // The recording shows what the user saw, saved here or not.
   note_screenshot_taken();
-  const auto text = [](const std::optional<std::string>& value) {
-    return value ? value->c_str() : nullptr;
-  };
-  const auto pictures = environment("XDG_PICTURES_DIR");
 #ifdef _WIN32
-  const auto profile = environment("USERPROFILE");
-  const std::string folder = windows_pictures_folder(text(pictures), text(profile));
+  std::string folder = windows_pictures_folder(std::getenv("XDG_PICTURES_DIR"),
+                                               std::getenv("USERPROFILE"));
+  const char* home = std::getenv("USERPROFILE");
 #else
-  const auto config = environment("XDG_CONFIG_HOME");
-  const auto home = environment("HOME");
-  const std::string folder = pictures_folder(text(pictures), text(config), text(home));
+  std::string folder = pictures_folder(std::getenv("XDG_PICTURES_DIR"),
+                                       std::getenv("XDG_CONFIG_HOME"),
+                                       std::getenv("HOME"));
+  const char* home = std::getenv("HOME");
 #endif
+  // The working folder is named in full, so the user can find the file; a
+  // program started from a menu works in "/", which the user cannot write,
+  // and then the home folder takes the shot.
+  std::string fallback;
+  if (folder == ".") {
+    std::error_code code;
+    const std::filesystem::path here = std::filesystem::current_path(code);
+    if (!code) folder = here.string();
+    if (home != nullptr && home[0] != '\0' && folder != home) fallback = home;
+  }
   std::string path, error;
   if (save_screenshot(folder, date, time, picture, &path, &error)) {
     return "veltrin: screenshot saved as " + path;
+  }
+  std::string second;
+  if (!fallback.empty() && save_screenshot(fallback, date, time, picture, &path, &second)) {
+    return "veltrin: screenshot saved as " + path + " (not in the working folder: " + error + ")";
   }
   return "veltrin: screenshot not saved: " + error;
 }

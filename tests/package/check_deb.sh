@@ -123,6 +123,10 @@ if [ -z "$wid" ]; then
   kill -KILL "$pid" 2>/dev/null || true
 else
   xdotool windowfocus --sync "$wid"
+  # Docks match the window to the menu entry by the window's class.
+  class=$(xprop -id "$wid" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = ".*", "\(.*\)"$/\1/p')
+  grep -qx "StartupWMClass=${class:-none}" "$root/usr/share/applications/$id.desktop" ||
+    fail "the desktop entry's StartupWMClass is not the window's class ($class)"
   sleep 0.3
   xdotool mousemove --window "$wid" 400 200   # y-up point (400, 280)
   printf 'pointer 400 280\nrun 100\nshot desktop\n' >"$out/desktop.replay"
