@@ -1,8 +1,10 @@
 // The kept session: a reload brings the desktop back as it was left, and
 // the kept recording replays to that screen in veltrin-replay; Start afresh
 // forgets it; a kept recording that cannot be read or resumed, and storage
-// the browser denies, each give a fresh desktop and one line; a recording
-// file chosen on the page plays to the replay's last screen.
+// the browser denies, each give a fresh desktop and one line, full storage
+// the line and a desktop that goes on; a recording file chosen or dropped on
+// the page plays to the replay's last screen, one that is no script is
+// named with its fault; a reload at the farewell undoes the Exit press.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
@@ -192,11 +194,31 @@ test("a recording file chosen on the page plays to the replay's last screen, the
     { name: "short.vscript", mimeType: "text/plain", buffer: Buffer.from(script) });
   await page.waitForSelector("#farewell:not([hidden])");
   assertSame(await screenOf(page), replay(script + "shot end\n").shots.end, "played");
+  assert.equal(await note(page), "");
   await page.click("#start-again");
   await page.waitForSelector("#screen-box:not([hidden])");
   await page.waitForFunction(() => document.getElementById("screen-box").style.visibility === "");
   await settle(page);
   assertSame(await screenOf(page), before, "back-after-play");
+
+  // A file that is no script is named with its fault; the desktop stays.
+  await page.setInputFiles("#play-recording",
+    { name: "bad.vscript", mimeType: "text/plain", buffer: Buffer.from("run 1\nnonsense\n") });
+  await page.waitForFunction(() => /could not be played/.test(document.getElementById("session-note").textContent));
+  assert.equal(await note(page), 'bad.vscript could not be played (2: unknown command "nonsense").');
+  await page.waitForFunction(() => document.getElementById("screen-box").style.visibility === "");
+  await settle(page);
+  assertSame(await screenOf(page), before, "after-bad-file");
+
+  // Dropped on the page, the same file plays the same.
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], "dropped.vscript", { type: "text/plain" }));
+    document.getElementById("stage").dispatchEvent(
+      new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, script);
+  await page.waitForSelector("#farewell:not([hidden])");
+  assertSame(await screenOf(page), replay(script + "shot end\n").shots.end, "dropped");
   assert.deepEqual(errors, []);
   await context.close();
 });

@@ -261,6 +261,7 @@ function createVeltrinSession(hooks) {
       runGoing = true;
       resuming = false;
       box.style.visibility = "";
+      say(problem);
       if (toPlay) {
         kind = PLAY;
         source = toPlay.text;
@@ -337,7 +338,7 @@ function createVeltrinSession(hooks) {
     },
     sessionEnd(programEnded) {
       runGoing = false;
-      if (resuming) resumed(); // it ended before it went on live
+      if (resuming || kind === PLAY) resumed(); // a resume that never went live, a play
       if (kind !== PLAY && programEnded) exited = true;
       write();
     },
