@@ -80,7 +80,10 @@ void WindowedHost::draw_pointer_at(const MouseReading* reading) {
 }
 
 PointerLook WindowedHost::current_pointer() const {
-  return pointer_look(pointer_given_ ? given_pointer_ : mouse_, mouse_level());
+  if (pointer_given_) return pointer_look(given_pointer_, mouse_level());
+  PointerLook look = pointer_look(mouse_, mouse_level());
+  if (pointer_outside_) look = PointerLook{};
+  return look;
 }
 
 void WindowedHost::poll() {

@@ -104,8 +104,13 @@ class WindowedHost : public Backend, private WindowKeyActions {
   // Something happened: the next polls are not idle.
   void not_idle() { idle_polls_ = 0; }
   // The pointer as presented: the script's while one plays, else the
-  // device's, shown while the mouse service shows it.
+  // device's, shown while the mouse service shows it and the real pointer
+  // is over the window.
   PointerLook current_pointer() const;
+  void set_pointer_outside(bool outside) {
+    pointer_outside_ = outside;
+    not_idle();
+  }
   // Frames are shown at most once per `period_ns`.
   void set_frame_period(int64_t period_ns) { frame_period_ns_ = period_ns; }
   int64_t frame_period_ns() const { return frame_period_ns_; }
@@ -161,6 +166,7 @@ class WindowedHost : public Backend, private WindowKeyActions {
   PointerReadGate pointer_read_;
   // The pointer drawn instead of the device's while a script plays.
   bool pointer_given_ = false;
+  bool pointer_outside_ = false;
   MouseReading given_pointer_ = kMouseAtReset;
 
   // Keyboard type-ahead, whether the text the last key press types is the

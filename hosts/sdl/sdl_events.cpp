@@ -79,13 +79,18 @@ void SdlBackend::apply(const SDL_Event& event) {
           window_resized();
           break;
         case SDL_WINDOWEVENT_LEAVE: {
-          // Outside the window the pointer holds at the nearest edge.
+          // Outside the window the pointer holds at the nearest edge, and
+          // the drawn one is hidden: the window system's shows.
           int gx = 0, gy = 0, wx = 0, wy = 0;
           SDL_GetGlobalMouseState(&gx, &gy);
           SDL_GetWindowPosition(window_, &wx, &wy);
           set_position(gx - wx, gy - wy);
+          set_pointer_outside(true);
           break;
         }
+        case SDL_WINDOWEVENT_ENTER:
+          set_pointer_outside(false);
+          break;
         default:
           presentation_.invalidate();  // exposed, shown, restored ...
           break;

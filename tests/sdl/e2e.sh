@@ -121,7 +121,8 @@ click 620 25 1
 finish exit "$started\nVeltrin finished, bye-bye.\n\n"
 
 # 5. The pointer leaving the window past its right edge holds at the edge,
-# at the row it left by: the status line says 639,380.
+# at the row it left by: the status line says 639,380; the drawn pointer
+# is hidden while the real one is outside.
 start leave --scale 1
 point 600 380
 eval "$(xdotool getwindowgeometry --shell "$wid")"
@@ -129,7 +130,8 @@ xdotool mousemove $((X + WIDTH + 60)) $((Y + 100))
 printf 'pointer 600 380\nrun 100\npointer 639 380\nrun 100\nshot leave\n' >"$out/leave.replay"
 timeout 60 "$replay" "$out/leave.replay" "$out/replay-leave" >/dev/null ||
   fail "leave: veltrin-replay failed"
-window_is leave "$out/replay-leave/leave.png" '628,95 639,125'
+# The drawn pointer is hidden meanwhile: the window shows the shot as it is.
+window_is leave "$out/replay-leave/leave.png"
 kill -TERM "$pid"
 finish leave "$started$aborted"
 
