@@ -1,7 +1,8 @@
 // Figures of the kept session, each beside a fresh load measured in the
 // same run: navigation to the first frame when the browser's storage holds
 // a session of an hour and of a day (the desktop resumed unseen), the
-// storage such a session takes, and veltrin-replay's time on the same file.
+// storage such a session takes, and veltrin-replay's time on the same file
+// (VELTRIN_BENCH_WEEK=1 adds a week).
 // The sessions are made here as the page's recorder writes an idle desktop
 // with its Clock open: each second an `at` line, the new second and the
 // polls until the page rests. Run through bench/web_session.sh.
@@ -24,8 +25,10 @@ function session(seconds) {
   ];
   const two = (n) => String(n).padStart(2, "0");
   for (let s = 1; s < seconds; ++s) {
+    // Midnight brings the new date (a week stays within December).
+    const date = s % 86400 === 0 ? ` 2026-12-${24 + s / 86400}` : "";
     lines.push(`at ${s * 1000 + 770}`,
-      `clock ${two(Math.floor(s / 3600))}:${two(Math.floor(s / 60) % 60)}:${two(s % 60)}`,
+      `clock ${two(Math.floor(s / 3600) % 24)}:${two(Math.floor(s / 60) % 60)}:${two(s % 60)}${date}`,
       `run ${s % 3 ? 6 : 10}`, `run ${s % 3 ? 993 : 989}`);
   }
   return lines.join("\n") + "\n";
@@ -82,6 +85,8 @@ async function main() {
     ["an hour kept", session(3600)],
     ["a day kept", session(86400)],
   ];
+  // VELTRIN_BENCH_WEEK=1: a week as well (its resume takes about a minute).
+  if (process.env.VELTRIN_BENCH_WEEK === "1") kinds.push(["a week kept", session(7 * 86400)]);
   try {
     console.log(`## Navigation to the first frame (ms, median of ${ROUNDS}), the storage it takes`);
     console.log("| load | recording | storage used | first frame | ratio to fresh | veltrin-replay, same file |");

@@ -255,3 +255,27 @@ test("a reload at the farewell brings back the desktop from before the Exit pres
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test("a second tab of the page is fresh and not kept; the first keeps the session", limit, async () => {
+  const { page, context, errors } = await openDesktop(site.browser, site.server.url);
+  await workASum(page);
+  await kept(page);
+  const before = await screenOf(page);
+  const second = await context.newPage();
+  await second.goto(site.server.url);
+  await second.evaluate(() => Veltrin.ready);
+  await settle(second);
+  assert.match(await note(second), /^Another tab of this page keeps the session: this one is fresh and not kept\./);
+  assertSame(await screenOf(second), fresh, "second-tab");
+  await second.keyboard.type("7");
+  await settle(second);
+  // The first tab's session is kept whole, the second's not at all.
+  await kept(page);
+  await page.reload();
+  await page.evaluate(() => Veltrin.ready);
+  await settle(page);
+  assertSame(await screenOf(page), before, "first-tab-reloaded");
+  await second.close();
+  assert.deepEqual(errors, []);
+  await context.close();
+});

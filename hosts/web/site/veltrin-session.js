@@ -155,9 +155,25 @@ function createVeltrinSession(hooks) {
     mergeFrom = stored;
     return text;
   }
+  // True once this page holds the session's lock, for as long as it lives;
+  // false when another tab holds it.
+  function holdLock() {
+    return new Promise((resolve) => {
+      navigator.locks.request("veltrin-session", { ifAvailable: true }, (lock) => {
+        resolve(lock !== null);
+        return lock ? new Promise(() => {}) : undefined;
+      }).catch(() => resolve(true));
+    });
+  }
   // Reads what is kept before the first run; a failure leaves a line and a
   // fresh desktop, never a broken page.
   const loaded = (async () => {
+    // One tab keeps the session: two writing into one store would spoil it.
+    if (navigator.locks && !(await holdLock())) {
+      sayProblem("Another tab of this page keeps the session: this one is fresh and not kept. " +
+        "Save recording keeps it.");
+      return;
+    }
     try {
       db = await openStore();
     } catch (error) {
