@@ -7,6 +7,8 @@ import { test } from "node:test";
 import { openDesktop, serve, settle, siteAndBrowser, siteDir } from "./harness.mjs";
 
 const site = siteAndBrowser();
+// A page left waiting fails its test rather than holding the run.
+const limit = { timeout: 240000 };
 
 // Each call as the page's script makes it: what it returned, or the name
 // and message of what it threw or rejected with.
@@ -26,7 +28,7 @@ const callAll = (page, calls) => page.evaluate(async (list) => {
 const EXIT = "pointer 620 25\npointer 620 25 left\npointer 620 25\nrun 10\n";
 const ENDED = "Error: Veltrin has ended (Exit); Veltrin.restart() starts it again";
 
-test("the API refuses wrong arguments by type and calls after Exit; a restart takes calls again", async () => {
+test("the API refuses wrong arguments by type and calls after Exit; a restart takes calls again", limit, async () => {
   const { page, context, errors } = await openDesktop(site.browser, site.server.url);
   assert.deepEqual(await callAll(page, [
     ["sendKey", "65"], ["sendKey", 1.5], ["sendKey", 0x1D0], ["sendKey", 65],
@@ -102,7 +104,7 @@ async function embedding(allowOrigin) {
   };
 }
 
-test("every message from an allowed origin gets exactly one answer", async () => {
+test("every message from an allowed origin gets exactly one answer", limit, async () => {
   const embed = await embedding((origin) => origin);
   try {
     const table = [
@@ -141,7 +143,7 @@ test("every message from an allowed origin gets exactly one answer", async () =>
   }
 });
 
-test("allow-origin is read as an origin: a slash or a path is dropped, with a warning for a path", async () => {
+test("allow-origin is read as an origin: a slash or a path is dropped, with a warning for a path", limit, async () => {
   for (const [given, answered, warning] of [
     [(o) => o + "/", true, null],
     [(o) => o + "/veltrin/app?x=1", true, /is more than an origin; taken as http:\/\/127\.0\.0\.1:\d+$/],
@@ -164,7 +166,7 @@ test("allow-origin is read as an origin: a slash or a path is dropped, with a wa
   }
 });
 
-test("the page's keys work wherever the focus is: Alt+Enter leaves the full screen the button entered", async () => {
+test("the page's keys work wherever the focus is: Alt+Enter leaves the full screen the button entered", limit, async () => {
   const { page, context, errors } = await openDesktop(site.browser, site.server.url);
   await page.click("#full-screen");
   await page.waitForFunction(() => document.fullscreenElement !== null);

@@ -9,6 +9,8 @@ import pngjs from "pngjs";
 import { chooseScale, openDesktop, siteAndBrowser } from "./harness.mjs";
 
 const site = siteAndBrowser();
+// A page left waiting fails its test rather than holding the run.
+const limit = { timeout: 240000 };
 
 // The page's picture of the screen, the pointer hidden: its box in device
 // pixels, the screenshot at the device's scale, and the screen's colours.
@@ -67,7 +69,7 @@ function wholeScaleMisses({ rgb, at, onStage }, scale) {
   return { misses, first };
 }
 
-test("the screen is exact, device pixel for device pixel, at every density", async () => {
+test("the screen is exact, device pixel for device pixel, at every density", limit, async () => {
   // A page of 900 x 700 CSS pixels: scales 1 to 5 among the ratios.
   for (const ratio of [1, 1.25, 1.5, 1.75, 2, 2.5, 3, 3.5, 4]) {
     const { page, context, errors } = await openDesktop(site.browser, site.server.url,
@@ -88,7 +90,7 @@ test("the screen is exact, device pixel for device pixel, at every density", asy
   }
 });
 
-test("the screen follows the ratio as it changes, and the browser's zoom", async () => {
+test("the screen follows the ratio as it changes, and the browser's zoom", limit, async () => {
   const { page, context, errors } = await openDesktop(site.browser, site.server.url,
     { viewport: { width: 1000, height: 800 }, deviceScaleFactor: 1 });
   await chooseScale(page, "whole");
@@ -114,7 +116,7 @@ test("the screen follows the ratio as it changes, and the browser's zoom", async
   await context.close();
 });
 
-test("a phone held upright fits the screen to its width, without blended colours; the bar keeps to one row", async () => {
+test("a phone held upright fits the screen to its width, without blended colours; the bar keeps to one row", limit, async () => {
   const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
   const { page, context, errors } = await openDesktop(site.browser, site.server.url, phone);
   const picture = await screenPicture(page);

@@ -7,6 +7,8 @@ import { test } from "node:test";
 import { assertSame, openDesktop, replay, screenOf, settle, siteAndBrowser } from "./harness.mjs";
 
 const site = siteAndBrowser();
+// A page left waiting fails its test rather than holding the run.
+const limit = { timeout: 240000 };
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 // Taps the middle of the screen pixel (x, y), y up.
@@ -21,7 +23,7 @@ async function tapAt(page, x, y) {
 }
 const TAP = (x, y) => [`pointer ${x} ${y}`, `pointer ${x} ${y} left`, `pointer ${x} ${y}`, "run 3000"];
 
-test("a tap ends the status screen that Right press and a touch on Exit opened", async () => {
+test("a tap ends the status screen that Right press and a touch on Exit opened", limit, async () => {
   const { page, context, errors } = await openDesktop(site.browser, site.server.url, PHONE);
   await page.tap("#right-press");
   await tapAt(page, 620, 25);
@@ -45,7 +47,7 @@ test("a tap ends the status screen that Right press and a touch on Exit opened",
   await context.close();
 });
 
-test("the Keyboard button's field types on the Calculator from input events alone", async () => {
+test("the Keyboard button's field types on the Calculator from input events alone", limit, async () => {
   const { page, context, errors } = await openDesktop(site.browser, site.server.url, PHONE);
   await tapAt(page, 580, 25);
   await settle(page);

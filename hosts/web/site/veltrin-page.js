@@ -632,8 +632,7 @@
   // page's address (?allow-origin=https://example.org, repeatable). Each
   // message from them gets one answer, { veltrin: 1, id, result } or
   // { veltrin: 1, id, error }.
-  const calls = {
-    ready: () => ready.then(() => null),
+  const api = {
     screen,
     palette,
     typeText,
@@ -643,6 +642,7 @@
     restart,
     recording: session.recording,
   };
+  const calls = { ready: () => ready.then(() => null), ...api };
   function allowedOrigins() {
     const origins = new Set();
     for (const value of new URLSearchParams(location.search).getAll("allow-origin")) {
@@ -698,17 +698,7 @@
     });
   }
 
-  window.Veltrin = Object.freeze({
-    ready,
-    screen,
-    palette,
-    typeText,
-    sendKey,
-    runScript,
-    console: consoleContents,
-    restart,
-    recording: session.recording,
-  });
+  window.Veltrin = Object.freeze({ ready, ...api });
 
   // The offline copy is made once the desktop shows, not in its way.
   if ("serviceWorker" in navigator) {
