@@ -222,15 +222,21 @@ std::string save_screenshot_for_user(const CalendarDate& date,
                                      const ShotPicture& picture) {
   // The recording shows what the user saw, saved here or not.
   note_screenshot_taken();
+  // The environment as the system hands it over (wide on Windows, so a
+  // profile named outside the ANSI code page arrives whole), in UTF-8.
+  const auto text = [](const std::optional<std::string>& value) {
+    return value ? value->c_str() : nullptr;
+  };
+  const auto pictures = environment("XDG_PICTURES_DIR");
 #ifdef _WIN32
-  std::string folder = windows_pictures_folder(std::getenv("XDG_PICTURES_DIR"),
-                                               std::getenv("USERPROFILE"));
-  const char* home = std::getenv("USERPROFILE");
+  const auto profile = environment("USERPROFILE");
+  std::string folder = windows_pictures_folder(text(pictures), text(profile));
+  const char* home = text(profile);
 #else
-  std::string folder = pictures_folder(std::getenv("XDG_PICTURES_DIR"),
-                                       std::getenv("XDG_CONFIG_HOME"),
-                                       std::getenv("HOME"));
-  const char* home = std::getenv("HOME");
+  const auto config = environment("XDG_CONFIG_HOME");
+  const auto home_value = environment("HOME");
+  std::string folder = pictures_folder(text(pictures), text(config), text(home_value));
+  const char* home = text(home_value);
 #endif
   // The working folder is named in full, so the user can find the file; a
   // program started from a menu works in "/", which the user cannot write,
@@ -239,7 +245,7 @@ std::string save_screenshot_for_user(const CalendarDate& date,
   if (folder == ".") {
     std::error_code code;
     const std::filesystem::path here = std::filesystem::current_path(code);
-    if (!code) folder = here.string();
+    if (!code) folder = path_text(here);
     if (home != nullptr && home[0] != '\0' && folder != home) fallback = home;
   }
   std::string path, error;

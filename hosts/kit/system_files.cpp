@@ -41,6 +41,8 @@ std::filesystem::path file_path(const std::string& path) {
   return std::filesystem::path(wide_text(path));
 }
 
+std::string path_text(const std::filesystem::path& path) { return utf8_text(path.native()); }
+
 bool remove_file(const std::string& path) {
   return _wremove(wide_text(path).c_str()) == 0;
 }
@@ -74,6 +76,8 @@ std::FILE* open_file(const std::string& path, const char* mode) {
 std::filesystem::path file_path(const std::string& path) {
   return std::filesystem::path(path);
 }
+
+std::string path_text(const std::filesystem::path& path) { return path.native(); }
 
 bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0; }
 

@@ -19,6 +19,9 @@ std::FILE* open_file(const std::string& path, const char* mode);
 // A UTF-8 path as the file system library takes it.
 std::filesystem::path file_path(const std::string& path);
 
+// A path the file system library gives, in UTF-8.
+std::string path_text(const std::filesystem::path& path);
+
 // Removes a file; false when it could not be removed.
 bool remove_file(const std::string& path);
 
