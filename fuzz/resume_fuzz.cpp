@@ -1,6 +1,6 @@
 // Fuzz target: a session file as --resume reads it. The resume point
-// (where an unfinished last line or the Exit mark and what follows it are
-// cut) is the same whether the recording is read from a file or handed
+// (where an unfinished last line, the Exit mark and what follows it, or a
+// closing shot are cut) is the same whether the recording is read from a file or handed
 // over in pieces, falls on a line break, keeps every complete line up to
 // the last Exit mark's line, and knows the latest `at` of what it keeps;
 // the kept text is refused with a message naming one of its lines, or,
@@ -53,14 +53,14 @@ bool Blank(std::string_view text) {
   return text.find_first_not_of(" \t\r") == std::string_view::npos;
 }
 
-// The line number an Exit mark names, or 0 when the line is none.
-uint64_t ExitMark(std::string_view line) {
+// The number after prefix on a line (blanks around it allowed), or 0 when
+// the line is none of that kind.
+uint64_t NumberAfter(std::string_view line, std::string_view prefix) {
   const size_t first = line.find_first_not_of(" \t");
   if (first == std::string_view::npos) return 0;
   line.remove_prefix(first);
-  const std::string_view mark = platform::Recorder::kExitMark;
-  if (line.substr(0, mark.size()) != mark) return 0;
-  line.remove_prefix(mark.size());
+  if (line.substr(0, prefix.size()) != prefix) return 0;
+  line.remove_prefix(prefix.size());
   size_t digits = 0;
   uint64_t number = 0;
   while (digits < line.size() && digits < 19 && line[digits] >= '0' && line[digits] <= '9') {
@@ -80,18 +80,31 @@ platform::ResumePoint Expected(std::string_view text) {
     ends.push_back(newline + 1);
     at = newline + 1;
   }
+  const auto line = [&](size_t i) {
+    return text.substr(starts[i], ends[i] - 1 - starts[i]);
+  };
+  // The last line with anything on it: the Exit mark, or the closing shot
+  // of a session the host ended.
   uint64_t mark = 0;
+  bool closing_shot = false;
+  size_t last = 0;
   for (size_t i = starts.size(); i-- > 0;) {
-    const std::string_view line = text.substr(starts[i], ends[i] - 1 - starts[i]);
-    if (Blank(line)) continue;
-    mark = ExitMark(line);
+    if (Blank(line(i))) continue;
+    mark = NumberAfter(line(i), platform::Recorder::kExitMark);
+    closing_shot = line(i) == "shot " + std::string(platform::Recorder::kFinalShot);
+    last = i;
     break;
   }
   platform::ResumePoint point;
   const uint64_t lines = starts.size();
-  point.lines = mark >= 1 && mark <= lines ? mark - 1 : lines;
-  point.before_exit = point.lines < lines;
+  point.before_exit = mark >= 1 && mark <= lines;
+  point.lines = point.before_exit ? mark - 1 : closing_shot ? last : lines;
   point.bytes = point.lines == 0 ? 0 : ends[point.lines - 1];
+  // The user's screenshots so far, numbered on by the resumed session.
+  const std::string shot = "shot " + std::string(platform::Recorder::kShotPrefix);
+  for (size_t i = 0; i < point.lines; ++i) {
+    point.screenshots = std::max(point.screenshots, NumberAfter(line(i), shot));
+  }
   return point;
 }
 
@@ -194,7 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const platform::ResumePoint expected = Expected(text);
   if (point.bytes != expected.bytes || point.lines != expected.lines ||
-      point.before_exit != expected.before_exit) {
+      point.before_exit != expected.before_exit ||
+      point.screenshots != expected.screenshots || pieces.screenshots != point.screenshots) {
     Fail("resume point", "at byte " + std::to_string(point.bytes) + ", line " +
                              std::to_string(point.lines) + "; expected byte " +
                              std::to_string(expected.bytes) + ", line " +
