@@ -3,6 +3,9 @@
 // the POSIX host and the ways the host asks the program to end.
 #include "hosts/sdl/sdl_backend.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -80,6 +83,36 @@ void report_no_display(const char* reason) {
   tell_user(line);
 }
 
+// SDL 2.26 wakes its own wait for events by sending an event to the window
+// over a second X connection. One sent as the window closes can reach the
+// X server after the window is gone; the error comes back as SDL closes
+// that connection, after putting back the X error handler it found at its
+// start, and Xlib's default handler ends the program with status 1. A
+// wake-up that finds no window is no error of the program's: the handler
+// in place before SDL starts lets exactly that pass and hands every other
+// error on to the one that was there.
+using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
+XErrorHandlerFunction g_previous_x_handler = nullptr;
+
+int forgive_event_to_no_window(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return g_previous_x_handler != nullptr ? g_previous_x_handler(display, error) : 0;
+}
+
+// Xlib is loaded at run time, as SDL loads it: the program does not link
+// it, and a system without it has no X errors to handle.
+void forgive_x_events_to_no_window() {
+  static bool installed = false;
+  if (installed) return;
+  void* xlib = SDL_LoadObject("libX11.so.6");
+  if (xlib == nullptr) return;
+  using SetHandler = XErrorHandlerFunction (*)(XErrorHandlerFunction);
+  const auto set = reinterpret_cast<SetHandler>(SDL_LoadFunction(xlib, "XSetErrorHandler"));
+  if (set == nullptr) return;
+  g_previous_x_handler = set(forgive_event_to_no_window);
+  installed = true;  // Xlib stays loaded: the handler lives in it
+}
+
 // The signal watcher's wake-up for a poll resting in SDL's wait.
 void wake_sdl(void* /*context*/) {
   SDL_Event wake{};
@@ -102,6 +135,7 @@ bool SdlBackend::start_video() {
   // Signals are the watcher's; SDL's own handlers would turn them into a
   // quit event only at its next pump.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  forgive_x_events_to_no_window();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     report_no_display(SDL_GetError());
     return false;
