@@ -3,7 +3,8 @@
 # named in Japanese, Greek and Latin-1: the same files (console.txt byte for
 # byte, each shot pixel for pixel), console bytes and exit status as the
 # native tool given the same names; and a script that is missing or has a
-# bad line there is named in UTF-8, as the native tool names it.
+# bad line there is named in UTF-8, as the native tool names it; and its
+# help's bytes are the native tool's.
 # Runs inside the wine harness of tools/windows.sh (WINEPREFIX booted).
 # Usage: unicode_paths.sh REPLAY_EXE NATIVE_REPLAY OUTDIR
 set -euo pipefail
@@ -41,6 +42,11 @@ same_console() {
         "native '$(head -c 300 "$out/native-$1.$part")'"
   done
 }
+
+# The help as the native tool's, byte for byte: LF line ends, no CR.
+runs native native-help --help
+runs wine wine-help --help
+same_console help
 
 for name in 日本 Ελλάδα é; do
   for tool in native wine; do
