@@ -1,6 +1,8 @@
 // The invariant checker: reads every subsystem's state and names what does
-// not hold. It only reads (no lookup that moves CurrentTask, no drawing), so
-// running it between passes cannot change what the desktop does next.
+// not hold. The state checks only read (no lookup that moves CurrentTask);
+// the screen check draws a whole repaint of the stack and puts back the
+// screen and everything the drawing touched, so running it between passes
+// cannot change what the desktop does next.
 #include "shell/invariants.h"
 
 #include <algorithm>

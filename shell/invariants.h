@@ -1,6 +1,8 @@
 // Consistency checks over the whole desktop state, for tests, fuzzers and
-// the replay tool's --check: the window stack and registry, the task table,
-// window records and geometry, the pointer level and the calculator's texts.
+// the replay tool's VELTRIN_CHECK=1: the window stack and registry, the task
+// table, window records and geometry, the pointer level, each built-in
+// application's own rules (apps/built_in.h) and the screen against a whole
+// repaint.
 #pragma once
 
 #include <string>

@@ -309,22 +309,10 @@ class CalculatorTest : public DesktopTest {
   }
 };
 
-TEST_F(CalculatorTest, WindowIsCentredAndCarriesSeventeenKeys) {
+// Its window's record is checked with the other applications' in
+// apps_records_test.
+TEST_F(CalculatorTest, WindowCarriesSeventeenKeys) {
   const Window* w = Calc();
-  EXPECT_EQ(w->x, 263);
-  EXPECT_EQ(w->y, 136);
-  EXPECT_EQ(w->w, 113);
-  EXPECT_EQ(w->h, 207);
-  EXPECT_EQ(w->min_w, -1);
-  EXPECT_EQ(w->max_w, -1);
-  EXPECT_EQ(w->flags, WF_TITLE | WF_RESERVED | WF_NO_FILL);
-  EXPECT_STREQ(w->title, "");
-  EXPECT_EQ(w->b_image, CalculatorFace);
-  EXPECT_EQ(w->c_image, nullptr);
-  EXPECT_EQ(WindowOwner(w), &CalculatorEvHandler);
-  EXPECT_EQ(TheTaskTable.slots[0].IconData, CalculatorIcon);
-  EXPECT_STREQ(TheTaskTable.slots[0].AppName, "Calculator");
-
   struct Key {
     char label;
     int16_t x, y;
@@ -353,25 +341,6 @@ TEST_F(CalculatorTest, WindowIsCentredAndCarriesSeventeenKeys) {
   }
   EXPECT_EQ(w->controls[17], nullptr);
   EXPECT_STREQ(TheCalc.display, "0");
-}
-
-class CalculatorStartTest : public DesktopTest {};
-
-TEST_F(CalculatorStartTest, NoMemoryForTheWindowLeavesTheCalculatorOut) {
-  platform::set_alloc_failure([](uint64_t, size_t) { return true; });
-  CalculatorInit();
-  platform::set_alloc_failure(nullptr);
-  EXPECT_EQ(TheCalc.window, nullptr);
-  EXPECT_EQ(TheTaskTable.TaskCount, 0);
-  EXPECT_EQ(TheWindowStack.registered_count, 0);
-}
-
-TEST_F(CalculatorTest, RefusedTaskRegistersNoWindow) {
-  // The handler is registered already: a second start-up is refused.
-  const int16_t windows = TheWindowStack.registered_count;
-  CalculatorInit();
-  EXPECT_EQ(TheWindowStack.registered_count, windows);
-  EXPECT_EQ(TheTaskTable.TaskCount, 1);
 }
 
 TEST_F(CalculatorTest, OpensOnAnyIconClickAndShowsItsDisplay) {

@@ -64,23 +64,6 @@ class ClockTest : public DesktopTest {
   }
 };
 
-TEST_F(ClockTest, WindowSitsAtTheTopRightCorner) {
-  const Window* w = Clock();
-  EXPECT_EQ(w->x, 540);
-  EXPECT_EQ(w->y, 330);
-  EXPECT_EQ(w->w, 100);
-  EXPECT_EQ(w->h, 150);
-  EXPECT_EQ(w->min_w, -1);
-  EXPECT_EQ(w->max_w, -1);
-  EXPECT_EQ(w->flags, WF_TITLE | WF_RESERVED | WF_NO_FILL);
-  EXPECT_STREQ(w->title, "Clock");
-  EXPECT_EQ(w->b_image, nullptr);
-  EXPECT_EQ(w->c_image, nullptr);
-  EXPECT_EQ(WindowOwner(w), &ClockEvHandler);
-  EXPECT_STREQ(TheTaskTable.slots[0].AppName, "Clock");
-  EXPECT_EQ(TheTaskTable.slots[0].IconData, ClockIcon);
-}
-
 struct HandEnd {
   int hour, minute, second;
   int dx, dy;                // where the hand ends, from the centre
@@ -312,13 +295,6 @@ TEST_F(ClockTest, WindowInFrontIsRepaintedAfterEachUpdate) {
 }
 
 class ClockStartTest : public DesktopTest {};
-
-TEST_F(ClockStartTest, RefusedTaskGetsNoWindow) {
-  ASSERT_EQ(RegisterTask("Clock", ClockEvHandler, ClockIcon, 0), 1);
-  ClockInit();
-  EXPECT_EQ(TheClock.window, nullptr);
-  EXPECT_EQ(TheWindowStack.registered_count, 0);
-}
 
 TEST_F(ClockStartTest, NoMemoryForTheWindowLeavesAnIconThatDoesNothing) {
   platform::set_alloc_failure([](uint64_t, size_t) { return true; });

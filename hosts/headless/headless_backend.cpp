@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "hosts/kit/file_commit.h"
 #include "hosts/kit/png.h"
 #include "platform/platform.h"
 
@@ -138,9 +139,7 @@ void HeadlessBackend::take_shot(const std::string& name) {
   }
   if (options_.shot_dir.empty()) return;
 
-  std::string path = options_.shot_dir;
-  if (path.back() != '/') path += '/';
-  path += name + ".png";
+  const std::string path = join_path(options_.shot_dir, name + ".png");
   std::string error;
   if (!write_indexed_png(path, screen.pixels(), kScreenColumns, kScreenRows,
                          screen.palette(), kPaletteSize, &error)) {

@@ -79,11 +79,6 @@ bool make_folder(const std::string& outdir, std::string* error) {
   return false;
 }
 
-std::string join_path(const std::string& folder, const char* name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
-
 }  // namespace
 
 namespace {
@@ -236,7 +231,8 @@ ReplayRun run_checked(std::unique_ptr<platform::ScriptReader> reader,
 #endif
   if (!outdir.empty()) {
     std::string error;
-    if (!platform::write_file_whole(join_path(outdir, "console.txt"), run.console, &error)) {
+    if (!platform::write_file_whole(platform::join_path(outdir, "console.txt"), run.console,
+                                    &error)) {
       add_error(run, kReplayWriteFailed, error);
     }
   }

@@ -211,6 +211,13 @@ bool windows_absolute_path(const char* path) {
   return letter && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
 }
 
+std::string join_path(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
 std::string windows_join(std::string_view folder, std::string_view relative) {
   const bool posix = folder.find('/') != std::string_view::npos &&
                      folder.find('\\') == std::string_view::npos;

@@ -52,6 +52,9 @@ bool write_file_whole(const std::string& path, const std::string& bytes,
 // from a POSIX shell arrives).
 bool windows_absolute_path(const char* path);
 
+// `name` inside `folder`, joined by one '/' (none after an empty folder).
+std::string join_path(std::string_view folder, std::string_view name);
+
 // `relative` (parts parted by '/') inside a folder a Windows user's
 // environment names, with the folder's own separator: '/' for a folder
 // written the POSIX way, else '\\'.

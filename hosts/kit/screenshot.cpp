@@ -24,10 +24,7 @@ std::string join(std::string_view folder, std::string_view name) {
 #ifdef _WIN32
   return windows_join(folder, name);
 #else
-  std::string path(folder);
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
+  return join_path(folder, name);
 #endif
 }
 

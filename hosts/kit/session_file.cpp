@@ -18,6 +18,7 @@
 #include <sys/file.h>
 #endif
 
+#include "hosts/kit/console_line.h"
 #include "hosts/kit/system_files.h"
 
 namespace platform {
@@ -25,8 +26,7 @@ namespace platform {
 namespace {
 
 void say(const std::string& text) {
-  std::fprintf(stderr, "veltrin: %s\n", text.c_str());
-  std::fflush(stderr);
+  tell_user("veltrin: " + text);
 }
 
 std::string opening(const char* how) {

@@ -38,13 +38,6 @@ std::string_view without_comment(std::string_view line) {
   return line;
 }
 
-std::string join(std::string_view folder, std::string_view rest) {
-  std::string path(folder);
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += rest;
-  return path;
-}
-
 }  // namespace
 
 WindowSettings starting_settings(const WindowSettings& file,
@@ -58,9 +51,9 @@ WindowSettings starting_settings(const WindowSettings& file,
 std::string settings_path(const char* xdg_config_home, const char* home) {
   // Relative values are to be ignored, as the base directory rules say.
   if (xdg_config_home != nullptr && xdg_config_home[0] == '/') {
-    return join(xdg_config_home, "veltrin/settings");
+    return join_path(xdg_config_home, "veltrin/settings");
   }
-  if (home != nullptr && home[0] != '\0') return join(home, ".config/veltrin/settings");
+  if (home != nullptr && home[0] != '\0') return join_path(home, ".config/veltrin/settings");
   return {};
 }
 

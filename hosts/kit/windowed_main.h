@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "hosts/kit/command_line.h"
+#include "hosts/kit/console_line.h"
 #include "hosts/kit/session_file.h"
 #include "hosts/kit/settings.h"
 
@@ -32,10 +33,7 @@ int windowed_main(int argc, char** argv, Run run) {
   WindowSettings start;
   std::string message;
   KeptSettings kept = read_kept_settings(line.display, &start, &message);
-  if (!message.empty()) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::fflush(stderr);
-  }
+  tell_user(message);
   WindowBackend backend(start, std::move(kept));
   // A session file is checked, and a recording opened, before the window.
   SessionFile session;
