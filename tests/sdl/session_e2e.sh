@@ -269,6 +269,35 @@ ends day 60
   grep -qE '^.?veltrin: resuming .*day.rec: line [0-9]+ of [0-9]+ \([0-9]+%\)' <(tr '\r' '\n' <"$out/day.stderr") ||
   fail "day: no progress line ($(head -c 200 "$out/day.stderr"))"
 
+# 6b. Screenshots taken while recording are shot lines of the recording,
+# and a session ended by a signal closes with `shot final`: the replay
+# gives the pictures the user saw.
+mkdir -p "$XDG_PICTURES_DIR"
+shots_rec=$out/shots.rec
+start shots --record "$shots_rec"
+sleep 0.5
+saved() { [ "$(grep -c '^veltrin: screenshot saved as ' "$out/shots.stderr")" -ge "$1" ]; }
+xdotool key Print
+eventually 20 saved 1 || fail "shots: the first screenshot was not saved"
+click 580 25 1                       # the Calculator
+sleep 0.5
+xdotool key ctrl+alt+s
+eventually 20 saved 2 || fail "shots: the second screenshot was not saved"
+window_shot shots-final
+kill -TERM "$pid"
+finish shots "$aborted" 60
+mapfile -t taken < <(sed -n 's/^veltrin: screenshot saved as //p' "$out/shots.stderr")
+if ! timeout 60 "$replay" "$shots_rec" "$out/shots-replay" >/dev/null; then
+  fail "shots: veltrin-replay failed"
+elif [ "${#taken[@]}" -ne 2 ]; then
+  fail "shots: ${#taken[@]} screenshots saved, not 2"
+else
+  same "$out/shots-replay/screenshot-1.png" "${taken[0]}" "shots: the first screenshot"
+  same "$out/shots-replay/screenshot-2.png" "${taken[1]}" "shots: the second screenshot"
+  replay_masked "$out/shots-replay/final.png" shots-final
+  same "$out/shots-final.png" "$out/shots-final-replay.png" "shots: the final screen"
+fi
+
 # 7. Malformed scripts: the replay tool's message, and nothing starts.
 printf 'pointer 10 10\nrun many\n' >"$out/bad.rec"
 printf '\x89PNG\r\n\x1a\n' >"$out/not-a-recording.png"
