@@ -694,6 +694,8 @@ TEST(Resume, PointOfARecording) {
       {"closed by the host", head + "run 4\nat 30\nshot final\n", head.size() + 12, 6, 30,
        false},
       {"a shot of another name", head + "shot finally\n", head.size() + 13, 5, 17, false},
+      {"times written with blanks and a note", head + "at\t  40   # by hand\nrun 1\n",
+       head.size() + 26, 6, 40, false},
       {"empty", "", 0, 0, 0, false},
   };
   for (const Case& c : cases) {

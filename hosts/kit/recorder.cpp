@@ -12,6 +12,7 @@
 #include <ctime>
 #include <utility>
 
+#include "hosts/kit/script.h"
 #include "hosts/kit/system_files.h"
 #include "platform/platform.h"
 
@@ -409,9 +410,13 @@ void Recorder::flush() {
 
 namespace {
 
+// The script reader refuses lines longer than 4096 bytes: the first 4097
+// bytes of a line are all of any line that counts, and tell a longer one.
+constexpr size_t kLineHead = 4097;
+
 // Calls line(start, end, first bytes) for each complete line of the text
 // that read(buffer, size) hands over: its offset, the offset after its line
-// break, and its first 64 bytes. Stops early when line returns false.
+// break, and its first kLineHead bytes. Stops early when line returns false.
 template <typename ReadFn, typename LineFn>
 void each_line(ReadFn read, LineFn line) {
   char buffer[65536];
@@ -425,7 +430,7 @@ void each_line(ReadFn read, LineFn line) {
         if (!line(start, offset + 1, std::string_view(head))) return;
         head.clear();
         start = offset + 1;
-      } else if (head.size() < 64) {
+      } else if (head.size() < kLineHead) {
         head += c;
       }
     }
@@ -453,6 +458,18 @@ bool number_after(std::string_view text, std::string_view prefix,
   }
   if (digits == 0 || !is_blank_text(text.substr(digits))) return false;
   *value = n;
+  return true;
+}
+
+// The time of an `at` line, read as the script reader reads it (blanks and
+// a comment anywhere it allows them).
+bool at_time(std::string_view line, uint64_t* ms) {
+  const size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos || line.compare(first, 2, "at") != 0) return false;
+  ScriptReader reader(line, "");
+  ScriptLine parsed;
+  if (!reader.next(parsed) || parsed.kind != ScriptLine::Kind::kAt) return false;
+  *ms = parsed.count;
   return true;
 }
 
@@ -491,7 +508,7 @@ bool resume_point_of(PassFn pass, ResumePoint* point) {
         }
         ++number;
         uint64_t at = 0;
-        if (number_after(head, "at ", &at)) found.last_at_ms = at;
+        if (at_time(head, &at)) found.last_at_ms = at;
         uint64_t shot = 0;
         if (number_after(head, "shot " + std::string(Recorder::kShotPrefix), &shot)) {
           found.screenshots = std::max(found.screenshots, shot);
