@@ -1,39 +1,34 @@
-// Figures of the browser host, each beside a baseline measured in the same
-// run: the site's sizes; navigation to the first frame beside a minimal
-// page that draws one 640 x 480 canvas frame; the renderer's CPU idle with
-// the Clock open and during continuous pointer motion; DOM event to
-// presented frame. Run through bench/web_figures.sh.
+// Figures of the browser host, each beside its baseline, measured in one run
+// in interleaved rounds (desktop, baseline, desktop, ...) and given as
+// medians with their ratio:
+//   - sizes: veltrin.wasm and the scripts, gzip -9;
+//   - navigation to the first frame on the canvas, beside a page that loads
+//     a tiny wasm module and draws one 640 x 480 frame;
+//   - CPU idle with the Clock open, beside the same page redrawing its
+//     canvas once a second;
+//   - CPU during continuous pointer motion, beside the same page redrawing
+//     its canvas on every move;
+//   - DOM event to presented frame.
+// CPU is that of every process of the browser (renderer, GPU, browser,
+// utilities) while only the page measured is open. The baseline page is
+// bench/web_baseline.html with bench/web_baseline.c built to wasm. Run
+// through bench/web_figures.sh.
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
+import { fileURLToPath } from "node:url";
 
 import { launch, serve, siteDir } from "../tests/web/harness.mjs";
 
-const ROUNDS = Number(process.env.VELTRIN_BENCH_ROUNDS || 5);
-const IDLE_SECONDS = Number(process.env.VELTRIN_BENCH_IDLE_SECONDS || 10);
-const MOTION_SECONDS = Number(process.env.VELTRIN_BENCH_MOTION_SECONDS || 5);
-
-// The least page that shows a 640 x 480 canvas frame: one putImageData, and
-// (for the motion figures) one more at every pointer move, as a page that
-// simply redraws on input would; with ?tick one more every second.
-const MINIMAL = `<!doctype html><html><head><meta charset="utf-8"><title>minimal</title>
-<link rel="icon" href="data:,"><style>body{margin:0;background:#1e1e1e}
-canvas{width:1280px;height:960px;image-rendering:pixelated}</style></head><body>
-<canvas id="c" width="640" height="480"></canvas><script>
-const c = document.getElementById("c").getContext("2d");
-const frame = new ImageData(640, 480);
-for (let i = 0; i < frame.data.length; i += 4) { frame.data[i + 2] = 170; frame.data[i + 3] = 255; }
-c.putImageData(frame, 0, 0);
-window.firstFrame = performance.now();
-// ?tick: a new frame every second, as a clock that draws once a second.
-if (location.search === "?tick") {
-  setInterval(() => { frame.data[0] ^= 255; c.putImageData(frame, 0, 0); }, 1000);
-}
-document.getElementById("c").addEventListener("pointermove", (e) => {
-  frame.data[((e.offsetY >> 1) * 640 + (e.offsetX >> 1)) * 4] ^= 255;
-  c.putImageData(frame, 0, 0);
-});
-</script></body></html>`;
+const here = path.dirname(fileURLToPath(import.meta.url));
+const number = (name, fallback) => Number(process.env[name] || fallback);
+const FIRST_ROUNDS = number("VELTRIN_BENCH_ROUNDS", 11);
+const IDLE_ROUNDS = number("VELTRIN_BENCH_IDLE_ROUNDS", 2);
+const IDLE_SECONDS = number("VELTRIN_BENCH_IDLE_SECONDS", 30);
+const MOTION_ROUNDS = number("VELTRIN_BENCH_MOTION_ROUNDS", 3);
+const MOTION_SECONDS = number("VELTRIN_BENCH_MOTION_SECONDS", 5);
+const baselineWasm = process.env.VELTRIN_BASELINE_WASM ||
+  path.join(here, "../build-web/bench/web_baseline.wasm");
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -41,107 +36,200 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 const fixed = (value, digits = 1) => value.toFixed(digits);
+const gzipped = (data) => zlib.gzipSync(data, { level: 9 }).length;
+const summary = [];
 
 function sizes() {
   console.log("## Sizes (bytes)");
   console.log("| file | raw | gzip -9 |");
   console.log("|---|---|---|");
+  const gzip = {};
   for (const name of ["veltrin.wasm", "veltrin.js", "veltrin-page.js", "index.html", "style.css", "sw.js"]) {
     const data = fs.readFileSync(path.join(siteDir, name));
-    console.log(`| ${name} | ${data.length} | ${zlib.gzipSync(data, { level: 9 }).length} |`);
+    gzip[name] = gzipped(data);
+    console.log(`| ${name} | ${data.length} | ${gzip[name]} |`);
   }
+  const scripts = gzip["veltrin.js"] + gzip["veltrin-page.js"];
+  console.log(`scripts together (veltrin.js + veltrin-page.js): ${scripts} gzip`);
+  summary.push(["veltrin.wasm, gzip -9", `${gzip["veltrin.wasm"]} B`, "goal 61440 B",
+    fixed(gzip["veltrin.wasm"] / 61440, 2)]);
+  summary.push(["scripts, gzip -9", `${scripts} B`, "goal 8192 B", fixed(scripts / 8192, 2)]);
 }
 
-// The renderer's CPU seconds, from the browser's process list.
-async function rendererSeconds(browserSession) {
+// CPU seconds of every process of the browser, by process id.
+async function processSeconds(browserSession) {
   const { processInfo } = await browserSession.send("SystemInfo.getProcessInfo");
-  return processInfo.filter((p) => p.type === "renderer").reduce((sum, p) => sum + p.cpuTime, 0);
+  return new Map(processInfo.map((p) => [p.id, { type: p.type, cpu: p.cpuTime }]));
+}
+// CPU seconds used between two readings: processes that ended in between
+// are left out (their last seconds are unknown), new ones count whole.
+function used(before, after) {
+  let all = 0;
+  let renderer = 0;
+  for (const [id, { type, cpu }] of after) {
+    const seconds = cpu - (before.get(id)?.cpu ?? 0);
+    all += seconds;
+    if (type === "renderer") renderer += seconds;
+  }
+  return { all, renderer };
+}
+
+// Marks, in every page, when the whole 640 x 480 canvas has first been put
+// (each row at least once) and the animation frame after it.
+function markFirstFrame() {
+  const rows = new Uint8Array(480);
+  let left = 480;
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, dx, dy, ...dirty) {
+    put.call(this, image, dx, dy, ...dirty);
+    if (left === 0 || this.canvas.width !== 640 || this.canvas.height !== 480) return;
+    const top = dy + (dirty.length === 4 ? dirty[1] : 0);
+    const height = dirty.length === 4 ? dirty[3] : image.height;
+    for (let y = Math.max(0, top); y < Math.min(480, top + height); ++y) {
+      if (!rows[y]) {
+        rows[y] = 1;
+        --left;
+      }
+    }
+    if (left === 0) {
+      const onCanvas = performance.now();
+      window.firstFrame = new Promise((resolve) =>
+        requestAnimationFrame(() => resolve({ onCanvas, shown: performance.now() })));
+      window.firstFrameSeen?.();
+    }
+  };
+  window.firstFrameWait = () => window.firstFrame ??
+    new Promise((resolve) => { window.firstFrameSeen = () => resolve(window.firstFrame); });
 }
 
 async function main() {
   sizes();
-  const server = await serve(siteDir, { "minimal.html": MINIMAL });
+  if (!fs.existsSync(baselineWasm)) throw new Error(`no ${baselineWasm}: run bench/web_figures.sh`);
+  const server = await serve(siteDir, {
+    "web_baseline.html": fs.readFileSync(path.join(here, "web_baseline.html")),
+    "web_baseline.wasm": fs.readFileSync(baselineWasm),
+  });
   const browser = await launch();
   const browserSession = await browser.newBrowserCDPSession();
   const desktopUrl = server.url;
-  const minimalUrl = server.url + "minimal.html";
+  const baselineUrl = server.url + "web_baseline.html";
 
   // One page in a context of its own, so only its renderer runs.
-  const open = async (url) => {
+  const open = async (url, init) => {
     const context = await browser.newContext({ viewport: { width: 1300, height: 1100 } });
+    if (init) await context.addInitScript(init);
     const page = await context.newPage();
     await page.goto(url);
+    if (url === desktopUrl) await page.evaluate(() => Veltrin.ready);
+    else await page.waitForFunction(() => document.getElementById("screen") !== null);
     return { context, page };
   };
+  // Lets a page settle and the browser's start-up work pass.
+  const calm = (page) => page.waitForTimeout(1500);
 
   try {
-    console.log("\n## Navigation to the first frame (ms, median of " + ROUNDS + ")");
-    const first = { desktop: [], minimal: [] };
-    for (let round = 0; round < ROUNDS; ++round) {
-      for (const [name, url] of [["desktop", desktopUrl], ["minimal", minimalUrl]]) {
-        const { context, page } = await open(url);
-        first[name].push(await page.evaluate(() =>
-          window.Veltrin ? Veltrin.ready.then(() => performance.now()) : window.firstFrame));
+    console.log(`\n## Navigation to the first frame (ms, median of ${FIRST_ROUNDS} rounds)`);
+    console.log("| page | frame on the canvas | the animation frame after it |");
+    console.log("|---|---|---|");
+    const first = { desktop: [], baseline: [] };
+    for (let round = 0; round < FIRST_ROUNDS; ++round) {
+      for (const [name, url] of [["desktop", desktopUrl], ["baseline", baselineUrl]]) {
+        const { context, page } = await open(url, markFirstFrame);
+        first[name].push(await page.evaluate(() => window.firstFrameWait()));
         await context.close();
       }
     }
-    const firstDesktop = median(first.desktop);
-    const firstMinimal = median(first.minimal);
-    console.log(`desktop ${fixed(firstDesktop)}, minimal page ${fixed(firstMinimal)}, ` +
-      `ratio ${fixed(firstDesktop / firstMinimal, 2)}`);
+    // The first round warms the browser's caches; it is left out.
+    for (const name of Object.keys(first)) first[name].shift();
+    const firstOf = (name, key) => median(first[name].map((mark) => mark[key]));
+    for (const name of Object.keys(first)) {
+      console.log(`| ${name} | ${fixed(firstOf(name, "onCanvas"))} | ${fixed(firstOf(name, "shown"))} |`);
+    }
+    const firstRatio = firstOf("desktop", "onCanvas") / firstOf("baseline", "onCanvas");
+    console.log(`ratio (on the canvas) ${fixed(firstRatio, 2)}`);
+    summary.push(["navigation to first frame", `${fixed(firstOf("desktop", "onCanvas"))} ms`,
+      `${fixed(firstOf("baseline", "onCanvas"))} ms`, fixed(firstRatio, 2)]);
 
-    console.log(`\n## Renderer CPU idle over ${IDLE_SECONDS} s (% of a core)`);
-    const idle = {};
-    for (const [name, url] of [["desktop, Clock open", desktopUrl], ["minimal page", minimalUrl],
-      ["minimal page, a new frame every second", minimalUrl + "?tick"]]) {
-      const { context, page } = await open(url);
-      if (name.startsWith("desktop")) {
-        await page.evaluate(() => Veltrin.ready);
-        await page.evaluate(() =>
-          Veltrin.runScript("pointer 520 25\npointer 520 25 left\npointer 300 300\nrun 100\n"));
+    console.log(`\n## CPU idle, ${IDLE_ROUNDS} rounds of ${IDLE_SECONDS} s (% of a core)`);
+    console.log("| page | round | all processes | renderer |");
+    console.log("|---|---|---|---|");
+    const idle = { desktop: [], baseline: [] };
+    for (let round = 0; round < IDLE_ROUNDS; ++round) {
+      for (const [name, url] of [["desktop", desktopUrl], ["baseline", baselineUrl + "?tick"]]) {
+        const { context, page } = await open(url);
+        if (name === "desktop") {
+          // The Clock opened: its hands move every second.
+          await page.evaluate(() =>
+            Veltrin.runScript("pointer 520 25\npointer 520 25 left\npointer 300 300\nrun 100\n"));
+        }
+        await calm(page);
+        const before = await processSeconds(browserSession);
+        await page.waitForTimeout(IDLE_SECONDS * 1000);
+        const cpu = used(before, await processSeconds(browserSession));
+        idle[name].push(cpu);
+        console.log(`| ${name} | ${round + 1} | ${fixed(cpu.all / IDLE_SECONDS * 100, 2)} | ` +
+          `${fixed(cpu.renderer / IDLE_SECONDS * 100, 2)} |`);
+        await context.close();
       }
-      await page.waitForTimeout(1000);
-      const before = await rendererSeconds(browserSession);
-      await page.waitForTimeout(IDLE_SECONDS * 1000);
-      idle[name] = ((await rendererSeconds(browserSession)) - before) / IDLE_SECONDS * 100;
-      await context.close();
     }
-    for (const [name, value] of Object.entries(idle)) console.log(`${name}: ${fixed(value, 2)} %`);
+    const idleOf = (name, key) => median(idle[name].map((cpu) => cpu[key])) / IDLE_SECONDS * 100;
+    const idleRatio = idleOf("desktop", "all") / idleOf("baseline", "all");
+    console.log(`medians: desktop, Clock open ${fixed(idleOf("desktop", "all"), 2)} % ` +
+      `(renderer ${fixed(idleOf("desktop", "renderer"), 2)}), baseline redrawing once a second ` +
+      `${fixed(idleOf("baseline", "all"), 2)} % (renderer ${fixed(idleOf("baseline", "renderer"), 2)}); ` +
+      `ratio ${fixed(idleRatio, 2)}`);
+    summary.push(["CPU idle, Clock open", `${fixed(idleOf("desktop", "all"), 2)} %`,
+      `${fixed(idleOf("baseline", "all"), 2)} %`, fixed(idleRatio, 2)]);
 
-    console.log(`\n## Renderer CPU during pointer motion over ${MOTION_SECONDS} s, ` +
-      "moves as fast as the page takes them (% of a core)");
-    const motion = {};
-    for (const [name, url] of [["desktop", desktopUrl], ["minimal page, redraw per move", minimalUrl]]) {
-      const { context, page } = await open(url);
-      if (name === "desktop") await page.evaluate(() => Veltrin.ready);
-      const session = await context.newCDPSession(page);
-      const before = await rendererSeconds(browserSession);
-      const end = Date.now() + MOTION_SECONDS * 1000;
-      let step = 0;
-      while (Date.now() < end) {
-        const t = step++ / 40;
-        await session.send("Input.dispatchMouseEvent", {
-          type: "mouseMoved", x: 650 + 300 * Math.cos(t), y: 500 + 200 * Math.sin(t),
-        });
-        await new Promise((resolve) => setTimeout(resolve, 8));
+    console.log(`\n## CPU during pointer motion, ${MOTION_ROUNDS} rounds of ${MOTION_SECONDS} s ` +
+      "(% of a core; moves sent one after another, 4 ms apart)");
+    console.log("| page | round | all processes | renderer | moves a second |");
+    console.log("|---|---|---|---|---|");
+    const motion = { desktop: [], baseline: [] };
+    for (let round = 0; round < MOTION_ROUNDS; ++round) {
+      for (const [name, url] of [["desktop", desktopUrl], ["baseline", baselineUrl + "?move"]]) {
+        const { context, page } = await open(url);
+        await calm(page);
+        const session = await context.newCDPSession(page);
+        const before = await processSeconds(browserSession);
+        const start = Date.now();
+        const end = start + MOTION_SECONDS * 1000;
+        let step = 0;
+        while (Date.now() < end) {
+          const t = step++ / 40;
+          await session.send("Input.dispatchMouseEvent", {
+            type: "mouseMoved", x: 650 + 300 * Math.cos(t), y: 500 + 200 * Math.sin(t),
+          });
+          await new Promise((resolve) => setTimeout(resolve, 4));
+        }
+        const seconds = (Date.now() - start) / 1000;
+        const cpu = used(before, await processSeconds(browserSession));
+        const sample = { all: cpu.all / seconds * 100, renderer: cpu.renderer / seconds * 100,
+          rate: step / seconds };
+        motion[name].push(sample);
+        console.log(`| ${name} | ${round + 1} | ${fixed(sample.all)} | ${fixed(sample.renderer)} | ` +
+          `${fixed(sample.rate, 0)} |`);
+        await context.close();
       }
-      motion[name] = { cpu: ((await rendererSeconds(browserSession)) - before) / MOTION_SECONDS * 100, moves: step };
-      await context.close();
     }
-    for (const [name, value] of Object.entries(motion)) {
-      console.log(`${name}: ${fixed(value.cpu, 1)} % (${value.moves} moves)`);
-    }
+    const motionOf = (name, key) => median(motion[name].map((sample) => sample[key]));
+    const motionRatio = motionOf("desktop", "all") / motionOf("baseline", "all");
+    console.log(`medians: desktop ${fixed(motionOf("desktop", "all"))} % ` +
+      `(renderer ${fixed(motionOf("desktop", "renderer"))}, ${fixed(motionOf("desktop", "rate"), 0)} moves/s), ` +
+      `baseline redrawing per move ${fixed(motionOf("baseline", "all"))} % ` +
+      `(renderer ${fixed(motionOf("baseline", "renderer"))}, ${fixed(motionOf("baseline", "rate"), 0)} moves/s); ` +
+      `ratio ${fixed(motionRatio, 2)}`);
+    summary.push(["CPU during pointer motion", `${fixed(motionOf("desktop", "all"))} %`,
+      `${fixed(motionOf("baseline", "all"))} %`, fixed(motionRatio, 2)]);
 
     console.log("\n## DOM event to presented frame (ms, medians of 60 moves 50 ms apart)");
     console.log("| page | event to canvas update | handler to canvas update | event to the frame showing it |");
     console.log("|---|---|---|---|");
-    let refresh = 0;
-    for (const [name, url] of [["desktop", desktopUrl], ["minimal page, redraw per move", minimalUrl]]) {
-      const context = await browser.newContext({ viewport: { width: 1300, height: 1100 } });
+    for (const [name, url] of [["desktop", desktopUrl], ["baseline, redraw per move", baselineUrl + "?move"]]) {
       // Times each pointer move (its event time and when a handler first
       // saw it), the first canvas update after it, and the animation frame
       // that shows that update.
-      await context.addInitScript(() => {
+      const { context, page } = await open(url, () => {
         window.latency = [];
         let pending = null;
         window.addEventListener("pointermove", (e) => {
@@ -158,9 +246,6 @@ async function main() {
             window.latency.push([drawn - start.event, drawn - start.handled, Math.max(shown, drawn) - start.event]));
         };
       });
-      const page = await context.newPage();
-      await page.goto(url);
-      if (name === "desktop") await page.evaluate(() => Veltrin.ready);
       const session = await context.newCDPSession(page);
       await page.waitForTimeout(200);
       await page.evaluate(() => { window.latency = []; });
@@ -171,22 +256,17 @@ async function main() {
       const samples = await page.evaluate(() => window.latency);
       const column = (k) => fixed(median(samples.map((sample) => sample[k])), 2);
       console.log(`| ${name} | ${column(0)} | ${column(1)} | ${column(2)} |`);
-      refresh = await page.evaluate(() => new Promise((resolve) => {
-        const times = [];
-        const tick = (t) => {
-          times.push(t);
-          if (times.length < 31) requestAnimationFrame(tick);
-          else resolve((times[30] - times[0]) / 30);
-        };
-        requestAnimationFrame(tick);
-      }));
       await context.close();
     }
-    console.log(`One refresh: ${fixed(refresh, 2)} ms`);
   } finally {
     await browser.close();
     await server.close();
   }
+
+  console.log("\n## Summary (medians)");
+  console.log("| figure | desktop | baseline | ratio |");
+  console.log("|---|---|---|---|");
+  for (const row of summary) console.log(`| ${row.join(" | ")} |`);
 }
 
 await main();
