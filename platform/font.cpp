@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/build_stop.h"
+
 namespace platform {
 namespace {
 
@@ -122,8 +124,7 @@ constexpr Picture kFallback = {
 using Glyph = std::array<uint8_t, kGlyphSize>;
 using GlyphBits = std::array<Glyph, 256>;
 
-// A malformed picture stops the build: the throw is not allowed in a
-// constant expression.
+// A malformed picture stops the build.
 constexpr Glyph to_bits(const Picture& picture) {
   Glyph glyph{};
   for (int row = 0; row < kGlyphSize; ++row) {
@@ -134,10 +135,10 @@ constexpr Glyph to_bits(const Picture& picture) {
       if (c == '#') {
         bits = static_cast<uint8_t>(bits | (0x80u >> column));
       } else if (c != '.') {
-        throw "glyph rows are 8 characters of '.' and '#'";
+        build_stops("glyph rows are 8 characters of '.' and '#'");
       }
     }
-    if (text[kGlyphSize] != '\0') throw "glyph row longer than 8";
+    if (text[kGlyphSize] != '\0') build_stops("glyph row longer than 8");
     glyph[static_cast<size_t>(row)] = bits;
   }
   return glyph;
@@ -149,12 +150,14 @@ constexpr GlyphBits build_font() {
   for (Glyph& glyph : font) glyph = fallback;
   std::array<bool, 256> seen{};
   for (const Picture& picture : kPictures) {
-    if (seen[picture.code]) throw "two pictures for one character";
+    if (seen[picture.code]) build_stops("two pictures for one character");
     seen[picture.code] = true;
     font[picture.code] = to_bits(picture);
   }
   for (int c = 32; c <= 126; ++c) {
-    if (!seen[static_cast<size_t>(c)]) throw "printable character missing";
+    if (!seen[static_cast<size_t>(c)]) {
+      build_stops("printable character missing");
+    }
   }
   return font;
 }

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <climits>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -33,7 +34,7 @@ void notify_pointer() {
 }
 
 // After every input poll: once the host wants the program to end, the hook
-// runs (once) and the poll unwinds to the program entry.
+// runs (once) and the poll unwinds to the program entry (see HostEnded).
 void after_poll() {
   PlatformState& s = state();
   ++s.polls;
@@ -43,7 +44,11 @@ void after_poll() {
     s.abort_ran = true;
     if (s.abort_hook != nullptr) s.abort_hook();
   }
+#if defined(__cpp_exceptions)
   throw HostEnded{};
+#else
+  std::abort();
+#endif
 }
 
 }  // namespace

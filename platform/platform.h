@@ -14,8 +14,26 @@
 namespace platform {
 
 // Thrown at an input poll once the host has asked the program to end and
-// the abort hook has run. The program entry catches it and exits with 0.
+// the abort hook has run; run_until_host_ends() catches it, and the program
+// ends normally. A build without exceptions (the browser's) has a host that
+// never asks for an end: there a request stops the program outright.
 struct HostEnded {};
+
+// Runs program() and returns what it returns, or `ended` when the host ends
+// it at an input poll.
+template <typename Program, typename Result>
+Result run_until_host_ends(Program&& program, Result ended) {
+#if defined(__cpp_exceptions)
+  try {
+    return program();
+  } catch (const HostEnded&) {
+    return ended;
+  }
+#else
+  (void)ended;
+  return program();
+#endif
+}
 
 // Installs the backend for the next run and puts every platform service
 // back to its load state (text mode, mouse not reset, no hook).

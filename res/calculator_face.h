@@ -111,15 +111,23 @@ consteval void DrawLegend(CalculatorFaceData& face, const FaceBox& box) {
   const int legend_width = TextLength(legend.rows[0]);
   const int margin_x = (box.width - 2 * legend_width) / 2;
   const int margin_y = (box.height - 2 * legend.height) / 2;
-  if (margin_x < 0 || margin_y < 0) throw "legend larger than its key";
-  if (margin_y % 2 != 0) throw "legend would split a stored row pair";
+  if (margin_x < 0 || margin_y < 0) {
+    platform::build_stops("legend larger than its key");
+  }
+  if (margin_y % 2 != 0) {
+    platform::build_stops("legend would split a stored row pair");
+  }
   const int top = box.bottom + box.height - 1;
   for (int i = 0; i < legend.height; ++i) {
     const char* row = legend.rows[i];
-    if (TextLength(row) != legend_width) throw "legend row has the wrong width";
+    if (TextLength(row) != legend_width) {
+      platform::build_stops("legend row has the wrong width");
+    }
     for (int j = 0; j < legend_width; ++j) {
       if (row[j] == '.') continue;
-      if (row[j] != '#') throw "legend holds a character other than # and .";
+      if (row[j] != '#') {
+        platform::build_stops("legend holds a character other than # and .");
+      }
       FillRect(face, box.left + margin_x + 2 * j, top - margin_y - 2 * i - 1,
                2, 2, 0);
     }
@@ -144,7 +152,7 @@ consteval CalculatorFaceData MakeCalculatorFace() {
   FillRect(face, FACE_WIDTH - 2, 0, 2, FACE_HEIGHT, kBlack);
   for (const FaceBox& box : kFaceBoxes) {
     if (box.bottom % 2 != 0 || box.height % 2 != 0) {
-      throw "box would split a stored row pair";
+      platform::build_stops("box would split a stored row pair");
     }
     FillRect(face, box.left - 2, box.bottom - 2, box.width + 4,
              box.height + 4, kBlack);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/build_stop.h"
+
 namespace res_picture {
 
 inline constexpr uint8_t TRANSPARENT_VALUE = 7;
@@ -31,8 +33,8 @@ struct ImageData {
   }
 };
 
-// Text-picture character to pixel value. A throw inside constant evaluation
-// stops compilation at this line.
+// Text-picture character to pixel value; a character that is no shade
+// stops compilation.
 consteval uint8_t ShadeOf(char c) {
   switch (c) {
     case '#': return 0;
@@ -42,7 +44,8 @@ consteval uint8_t ShadeOf(char c) {
     case ' ': return TRANSPARENT_VALUE;
     default: break;
   }
-  throw "text picture holds a character that is no shade";
+  platform::build_stops("text picture holds a character that is no shade");
+  return TRANSPARENT_VALUE;
 }
 
 consteval int TextLength(const char* text) {
@@ -57,7 +60,9 @@ consteval ImageData<W, H> ImageFromPicture(const char* const (&rows)[H]) {
   image.bytes[0] = static_cast<uint8_t>(W);
   image.bytes[1] = static_cast<uint8_t>(H);
   for (int r = 0; r < H; ++r) {
-    if (TextLength(rows[r]) != W) throw "text picture row has the wrong width";
+    if (TextLength(rows[r]) != W) {
+      platform::build_stops("text picture row has the wrong width");
+    }
     for (int c = 0; c < W; ++c) image.at(c, H - 1 - r) = ShadeOf(rows[r][c]);
   }
   return image;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "apps/built_in.h"
 #include "platform/memory.h"
@@ -53,13 +54,13 @@ void ShutDown() {
 // The loop until the Exit task asks to quit, and shut-down; the host may end
 // it first, through the abort path.
 DesktopEnding RunToTheEnd() {
-  try {
+  // The host may end the program (window closed, a signal): a normal end;
+  // the abort hook has already run.
+  platform::run_until_host_ends([] {
     while (TheShell.QuitRequested == 0) MainLoopPass();
     ShutDown();
-  } catch (const platform::HostEnded&) {
-    // The host ended the program (window closed, a signal): a normal end;
-    // the abort hook has already run.
-  }
+    return true;
+  }, false);
   return TheShell.QuitRequested != 0 ? DesktopEnding::kExited : DesktopEnding::kHostEnded;
 }
 
@@ -151,28 +152,31 @@ DesktopEnding RunDesktop(platform::Backend& backend, StartedDesktop* started) {
   ResetDesktopState();
   platform::install(&backend);
   platform::set_abort_hook(AbortHook);
-  try {
-    platform::console_write(kStartMessage);
-    // A start that failed is a failure to whoever started the program,
-    // whatever the console says.
-    if (MouseReset() != 1) {
-      platform::console_write(kNoMouseMessage);
-      return DesktopEnding::kStartFailed;
-    }
-    if (ScreenOpen() != 1) {
-      platform::console_write(kNoDisplayMessage);
-      return DesktopEnding::kStartFailed;
-    }
-    TheShell.InGraphics = 1;
-    WindowStackInit();
-    RedrawDesktop();
-    RegisterBuiltInTasks();
-    MouseShow();
-    if (started != nullptr) *started = SaveStartedDesktop();
-  } catch (const platform::HostEnded&) {
-    return DesktopEnding::kHostEnded;  // during start-up
-  }
-  return RunToTheEnd();
+  // How start-up ended, when it ended the run: it failed, or the host ended
+  // the program during it.
+  const std::optional<DesktopEnding> ended = platform::run_until_host_ends(
+      [started]() -> std::optional<DesktopEnding> {
+        platform::console_write(kStartMessage);
+        // A start that failed is a failure to whoever started the program,
+        // whatever the console says.
+        if (MouseReset() != 1) {
+          platform::console_write(kNoMouseMessage);
+          return DesktopEnding::kStartFailed;
+        }
+        if (ScreenOpen() != 1) {
+          platform::console_write(kNoDisplayMessage);
+          return DesktopEnding::kStartFailed;
+        }
+        TheShell.InGraphics = 1;
+        WindowStackInit();
+        RedrawDesktop();
+        RegisterBuiltInTasks();
+        MouseShow();
+        if (started != nullptr) *started = SaveStartedDesktop();
+        return std::nullopt;
+      },
+      std::optional<DesktopEnding>(DesktopEnding::kHostEnded));
+  return ended ? *ended : RunToTheEnd();
 }
 
 void RestoreDesktop(const DesktopSnapshot& started, platform::Backend* backend) {
@@ -186,7 +190,7 @@ void RestoreDesktop(const DesktopSnapshot& started, platform::Backend* backend) 
 
 DesktopEnding ResumeDesktop(const DesktopSnapshot& started, platform::Backend& backend) {
   RestoreDesktop(started, &backend);
-  try {
+  const bool resumed = platform::run_until_host_ends([&backend] {
     // What start-up tells a backend, in its order: the start message, the
     // mouse asked for and reset (hidden), the display opened, the pointer
     // shown.
@@ -195,8 +199,7 @@ DesktopEnding ResumeDesktop(const DesktopSnapshot& started, platform::Backend& b
     backend.pointer_visibility_changed(-1);
     backend.open_display();
     backend.pointer_visibility_changed(platform::mouse_level());
-  } catch (const platform::HostEnded&) {
-    return DesktopEnding::kHostEnded;
-  }
-  return RunToTheEnd();
+    return true;
+  }, false);
+  return resumed ? RunToTheEnd() : DesktopEnding::kHostEnded;
 }

@@ -29,9 +29,9 @@ namespace {
 constexpr size_t kMaxLineBytes = 4096;
 constexpr size_t kMaxShotName = 128;
 
-struct ParseError {
-  std::string what;
-};
+// What a parsing step reports: empty when all is well, else what is wrong
+// with the line.
+using Problem = std::string;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -93,16 +93,16 @@ int16_t clamped(int64_t value, int low, int high) {
   return static_cast<int16_t>(value);
 }
 
-int64_t coordinate(std::string_view word, const char* axis) {
+Problem coordinate(std::string_view word, const char* axis, int64_t* out) {
   const auto value = parse_integer<int64_t>(word);
-  if (!value) {
-    throw ParseError{std::string("bad ") + axis + " " + quote(word)};
-  }
-  return *value;
+  if (!value) return std::string("bad ") + axis + " " + quote(word);
+  *out = *value;
+  return {};
 }
 
-uint16_t button_bits(std::string_view word) {
-  if (word == "none") return 0;
+Problem button_bits(std::string_view word, uint16_t* out) {
+  *out = 0;
+  if (word == "none") return {};
   uint16_t bits = 0;
   size_t start = 0;
   while (true) {
@@ -117,37 +117,46 @@ uint16_t button_bits(std::string_view word) {
     } else if (name == "middle") {
       bit = kDeviceButtonMiddle;
     } else {
-      throw ParseError{"bad buttons " + quote(word) +
-                       " (none, or left, middle, right joined by +)"};
+      return "bad buttons " + quote(word) +
+             " (none, or left, middle, right joined by +)";
     }
     if (bits & bit) {
-      throw ParseError{"button " + quote(name) + " named twice"};
+      return "button " + quote(name) + " named twice";
     }
     bits |= bit;
     if (plus == std::string_view::npos) break;
     start = plus + 1;
   }
-  return bits;
+  *out = bits;
+  return {};
 }
 
-void parse_pointer(const std::vector<std::string_view>& words,
-                  ScriptLine& line) {
+Problem parse_pointer(const std::vector<std::string_view>& words,
+                      ScriptLine& line) {
   if (words.size() < 3 || words.size() > 4) {
-    throw ParseError{"pointer needs X Y [BUTTONS]"};
+    return "pointer needs X Y [BUTTONS]";
   }
   line.kind = ScriptLine::Kind::kPointer;
   // A mouse driver confines its pointer to the screen.
-  line.x = clamped(coordinate(words[1], "X"), 0, kScreenColumns - 1);
-  line.y = clamped(coordinate(words[2], "Y"), 1, kScreenRows);
-  line.device_buttons = words.size() == 4 ? button_bits(words[3]) : 0;
+  int64_t x = 0;
+  int64_t y = 0;
+  Problem problem = coordinate(words[1], "X", &x);
+  if (problem.empty()) problem = coordinate(words[2], "Y", &y);
+  if (!problem.empty()) return problem;
+  line.x = clamped(x, 0, kScreenColumns - 1);
+  line.y = clamped(y, 1, kScreenRows);
+  line.device_buttons = 0;
+  if (words.size() == 4) return button_bits(words[3], &line.device_buttons);
+  return {};
 }
 
-void parse_keys(const std::vector<std::string_view>& words, ScriptLine& line) {
-  if (words.size() < 2) throw ParseError{"key needs at least one TOKEN"};
+Problem parse_keys(const std::vector<std::string_view>& words,
+                   ScriptLine& line) {
+  if (words.size() < 2) return "key needs at least one TOKEN";
   line.kind = ScriptLine::Kind::kKeys;
   for (size_t i = 1; i < words.size(); ++i) {
     const auto key = key_token(words[i]);
-    if (!key) throw ParseError{"unknown key " + quote(words[i])};
+    if (!key) return "unknown key " + quote(words[i]);
     line.bytes.insert(line.bytes.end(), key->bytes, key->bytes + key->count);
   }
   // A keyboard delivers an extended key as 0 and its code together; a 0
@@ -155,18 +164,18 @@ void parse_keys(const std::vector<std::string_view>& words, ScriptLine& line) {
   for (size_t i = 0; i < line.bytes.size(); ++i) {
     if (line.bytes[i] != 0) continue;
     if (i + 1 == line.bytes.size()) {
-      throw ParseError{"byte:0 starts an extended key and needs its code "
-                       "after it on the same line (key byte:0 byte:59 is "
-                       "F1)"};
+      return "byte:0 starts an extended key and needs its code "
+             "after it on the same line (key byte:0 byte:59 is F1)";
     }
     ++i;  // the code, whatever its value
   }
+  return {};
 }
 
 // Decodes UTF-8 strictly (no overlong forms, no surrogates) and keeps only
 // Latin-1 characters, which are the bytes a keyboard can type here.
-void parse_text(std::string_view rest, ScriptLine& line) {
-  if (rest.empty()) throw ParseError{"text needs characters to type"};
+Problem parse_text(std::string_view rest, ScriptLine& line) {
+  if (rest.empty()) return "text needs characters to type";
   line.kind = ScriptLine::Kind::kKeys;
   size_t i = 0;
   while (i < rest.size()) {
@@ -186,48 +195,53 @@ void parse_text(std::string_view rest, ScriptLine& line) {
       code = lead & 0x07u;
       length = 4;
     } else {
-      throw ParseError{"invalid UTF-8 in text"};
+      return "invalid UTF-8 in text";
     }
-    if (i + length > rest.size()) throw ParseError{"invalid UTF-8 in text"};
+    if (i + length > rest.size()) return "invalid UTF-8 in text";
     for (size_t k = 1; k < length; ++k) {
       const unsigned char next = static_cast<unsigned char>(rest[i + k]);
-      if ((next & 0xC0u) != 0x80u) throw ParseError{"invalid UTF-8 in text"};
+      if ((next & 0xC0u) != 0x80u) return "invalid UTF-8 in text";
       code = (code << 6) | (next & 0x3Fu);
     }
     const bool overlong = (length == 3 && code < 0x800) ||
                           (length == 4 && code < 0x10000);
     if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
-      throw ParseError{"invalid UTF-8 in text"};
+      return "invalid UTF-8 in text";
     }
     if (code > 0xFF) {
       char what[64];
       std::snprintf(what, sizeof what,
                     "character U+%04X in text is not Latin-1",
                     static_cast<unsigned>(code));
-      throw ParseError{what};
+      return what;
     }
     line.bytes.push_back(static_cast<uint8_t>(code));
     i += length;
   }
+  return {};
 }
 
-void parse_run(const std::vector<std::string_view>& words, ScriptLine& line) {
-  if (words.size() != 2) throw ParseError{"run needs N"};
+Problem parse_run(const std::vector<std::string_view>& words,
+                  ScriptLine& line) {
+  if (words.size() != 2) return "run needs N";
   const auto count = parse_integer<uint64_t>(words[1]);
-  if (!count) throw ParseError{"bad poll count " + quote(words[1])};
+  if (!count) return "bad poll count " + quote(words[1]);
   line.kind = ScriptLine::Kind::kRun;
   line.count = *count;
+  return {};
 }
 
-void parse_at(const std::vector<std::string_view>& words, ScriptLine& line) {
-  if (words.size() != 2) throw ParseError{"at needs MILLISECONDS"};
+Problem parse_at(const std::vector<std::string_view>& words,
+                 ScriptLine& line) {
+  if (words.size() != 2) return "at needs MILLISECONDS";
   const auto ms = parse_integer<uint64_t>(words[1]);
   if (!ms) {
-    throw ParseError{"bad time " + quote(words[1]) +
-                     " (whole milliseconds since the start)"};
+    return "bad time " + quote(words[1]) +
+           " (whole milliseconds since the start)";
   }
   line.kind = ScriptLine::Kind::kAt;
   line.count = *ms;
+  return {};
 }
 
 // Exactly `digits` decimal digits.
@@ -251,10 +265,10 @@ unsigned days_in_month(unsigned year, unsigned month) {
   return month == 2 && leap_year(year) ? 29 : kDays[month - 1];
 }
 
-void parse_clock(const std::vector<std::string_view>& words,
-                ScriptLine& line) {
+Problem parse_clock(const std::vector<std::string_view>& words,
+                    ScriptLine& line) {
   if (words.size() < 2 || words.size() > 3) {
-    throw ParseError{"clock needs HH:MM:SS [YYYY-MM-DD]"};
+    return "clock needs HH:MM:SS [YYYY-MM-DD]";
   }
   const std::string_view time = words[1];
   const auto hour = time.size() == 8 && time[2] == ':' && time[5] == ':'
@@ -263,14 +277,13 @@ void parse_clock(const std::vector<std::string_view>& words,
   const auto minute = hour ? decimal_digits(time.substr(3, 2), 2) : std::nullopt;
   const auto second = minute ? decimal_digits(time.substr(6, 2), 2) : std::nullopt;
   if (!second || *hour > 23 || *minute > 59 || *second > 59) {
-    throw ParseError{"bad time " + quote(time) + " (HH:MM:SS, 00:00:00 to " +
-                     "23:59:59)"};
+    return "bad time " + quote(time) + " (HH:MM:SS, 00:00:00 to 23:59:59)";
   }
   line.kind = ScriptLine::Kind::kClock;
   line.time = TimeOfDay{static_cast<uint8_t>(*hour),
                         static_cast<uint8_t>(*minute),
                         static_cast<uint8_t>(*second), 0};
-  if (words.size() == 2) return;
+  if (words.size() == 2) return {};
 
   const std::string_view date = words[2];
   const auto year = date.size() == 10 && date[4] == '-' && date[7] == '-'
@@ -280,12 +293,13 @@ void parse_clock(const std::vector<std::string_view>& words,
   const auto day = month ? decimal_digits(date.substr(8, 2), 2) : std::nullopt;
   if (!day || *year < 1 || *month < 1 || *month > 12 || *day < 1 ||
       *day > days_in_month(*year, *month)) {
-    throw ParseError{"bad date " + quote(date) + " (YYYY-MM-DD)"};
+    return "bad date " + quote(date) + " (YYYY-MM-DD)";
   }
   line.date = CalendarDate{static_cast<uint16_t>(*year),
                            static_cast<uint8_t>(*month),
                            static_cast<uint8_t>(*day)};
   line.has_date = true;
+  return {};
 }
 
 // A shot name becomes a file name inside OUTDIR, so it may not name a path.
@@ -302,52 +316,46 @@ bool safe_file_name(std::string_view name) {
   return true;
 }
 
-void parse_shot(const std::vector<std::string_view>& words, ScriptLine& line) {
-  if (words.size() != 2) throw ParseError{"shot needs NAME"};
+Problem parse_shot(const std::vector<std::string_view>& words,
+                   ScriptLine& line) {
+  if (words.size() != 2) return "shot needs NAME";
   if (!safe_file_name(words[1])) {
-    throw ParseError{"bad shot name " + quote(words[1]) +
-                     " (letters, digits, - _ . and not starting with .)"};
+    return "bad shot name " + quote(words[1]) +
+           " (letters, digits, - _ . and not starting with .)";
   }
   line.kind = ScriptLine::Kind::kShot;
   line.name = std::string(words[1]);
+  return {};
 }
 
-// One line without its line break; false for a line with no command.
-bool parse_line(std::string_view text, ScriptLine& line) {
-  if (text.size() > kMaxLineBytes) throw ParseError{"line too long"};
-  if (text.find('\0') != std::string_view::npos) {
-    throw ParseError{"NUL byte in line"};
-  }
+// One line without its line break; *command is false for a line with no
+// command.
+Problem parse_line(std::string_view text, ScriptLine& line, bool* command) {
+  *command = true;
+  if (text.size() > kMaxLineBytes) return "line too long";
+  if (text.find('\0') != std::string_view::npos) return "NUL byte in line";
   size_t start = 0;
   while (start < text.size() && is_blank(text[start])) ++start;
   size_t end = start;
   while (end < text.size() && !is_blank(text[end])) ++end;
-  const std::string_view command = text.substr(start, end - start);
-  if (command == "text") {
+  if (text.substr(start, end - start) == "text") {
     // Everything after the first space (or tab) is typed as it stands.
-    if (end >= text.size()) throw ParseError{"text needs characters to type"};
-    parse_text(text.substr(end + 1), line);
-    return true;
+    if (end >= text.size()) return "text needs characters to type";
+    return parse_text(text.substr(end + 1), line);
   }
 
   const std::vector<std::string_view> words = split_words(strip_comment(text));
-  if (words.empty()) return false;
-  if (words[0] == "pointer") {
-    parse_pointer(words, line);
-  } else if (words[0] == "key") {
-    parse_keys(words, line);
-  } else if (words[0] == "run") {
-    parse_run(words, line);
-  } else if (words[0] == "clock") {
-    parse_clock(words, line);
-  } else if (words[0] == "shot") {
-    parse_shot(words, line);
-  } else if (words[0] == "at") {
-    parse_at(words, line);
-  } else {
-    throw ParseError{"unknown command " + quote(words[0])};
+  if (words.empty()) {
+    *command = false;
+    return {};
   }
-  return true;
+  if (words[0] == "pointer") return parse_pointer(words, line);
+  if (words[0] == "key") return parse_keys(words, line);
+  if (words[0] == "run") return parse_run(words, line);
+  if (words[0] == "clock") return parse_clock(words, line);
+  if (words[0] == "shot") return parse_shot(words, line);
+  if (words[0] == "at") return parse_at(words, line);
+  return "unknown command " + quote(words[0]);
 }
 
 // Empties a line for reuse, keeping its buffers.
@@ -493,20 +501,21 @@ bool ScriptReader::next(ScriptLine& line) {
 
     clear_line(line);
     line.line_number = line_number_;
-    try {
-      if (!parse_line(raw, line)) continue;
-      if (line.kind == ScriptLine::Kind::kAt) {
-        if (at_seen_ && line.count < last_at_ms_) {
-          throw ParseError{"at " + std::to_string(line.count) +
-                           " is earlier than the at " +
-                           std::to_string(last_at_ms_) + " before it"};
-        }
+    bool command = false;
+    Problem problem = parse_line(raw, line, &command);
+    if (problem.empty() && !command) continue;
+    if (problem.empty() && line.kind == ScriptLine::Kind::kAt) {
+      if (at_seen_ && line.count < last_at_ms_) {
+        problem = "at " + std::to_string(line.count) +
+                  " is earlier than the at " + std::to_string(last_at_ms_) +
+                  " before it";
+      } else {
         at_seen_ = true;
         last_at_ms_ = line.count;
       }
-    } catch (const ParseError& problem) {
-      error_ = name_ + ":" + std::to_string(line_number_) + ": " +
-               problem.what;
+    }
+    if (!problem.empty()) {
+      error_ = name_ + ":" + std::to_string(line_number_) + ": " + problem;
       failed_ = true;
       return false;
     }
