@@ -33,6 +33,8 @@ void notify_pointer() {
   }
 }
 
+HostEndFn host_end = nullptr;
+
 // After every input poll: once the host wants the program to end, the hook
 // runs (once) and the poll unwinds to the program entry (see HostEnded).
 void after_poll() {
@@ -47,7 +49,8 @@ void after_poll() {
 #if defined(__cpp_exceptions)
   throw HostEnded{};
 #else
-  std::abort();
+  if (host_end != nullptr) host_end();
+  std::abort();  // a host that can end a run without exceptions sets one
 #endif
 }
 
@@ -65,6 +68,8 @@ void install(Backend* backend) {
   s.backend_held = false;
   s.polls = 0;
 }
+
+void set_host_end(HostEndFn end) { host_end = end; }
 
 Backend* backend() { return state().backend; }
 

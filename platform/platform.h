@@ -15,9 +15,13 @@ namespace platform {
 
 // Thrown at an input poll once the host has asked the program to end and
 // the abort hook has run; run_until_host_ends() catches it, and the program
-// ends normally. A build without exceptions (the browser's) has a host that
-// never asks for an end: there a request stops the program outright.
+// ends normally. A build without exceptions (the browser's) calls the
+// host's end function instead (set_host_end), which never returns: the
+// host drops the paused program's stack and goes on after the run itself.
 struct HostEnded {};
+using HostEndFn = void (*)();
+// Kept across install(): it is the host's, not a run's.
+void set_host_end(HostEndFn end);
 
 // Runs program() and returns what it returns, or `ended` when the host ends
 // it at an input poll.

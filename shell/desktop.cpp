@@ -61,7 +61,7 @@ DesktopEnding RunToTheEnd() {
     ShutDown();
     return true;
   }, false);
-  return TheShell.QuitRequested != 0 ? DesktopEnding::kExited : DesktopEnding::kHostEnded;
+  return HostEndedRun();
 }
 
 }  // namespace
@@ -146,6 +146,10 @@ void MainLoopPass() {
     if (code != 0) DeliverKey(code);
   }
   IdleStep();
+}
+
+DesktopEnding HostEndedRun() {
+  return TheShell.QuitRequested != 0 ? DesktopEnding::kExited : DesktopEnding::kHostEnded;
 }
 
 DesktopEnding RunDesktop(platform::Backend& backend, StartedDesktop* started) {

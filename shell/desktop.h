@@ -39,6 +39,10 @@ void RestoreDesktop(const DesktopSnapshot& started, platform::Backend* backend);
 // RunDesktop goes on after start-up. backend hears what start-up told the
 // first one (it must be one on which start-up succeeds).
 DesktopEnding ResumeDesktop(const DesktopSnapshot& started, platform::Backend& backend);
+// How a run the host has just ended at an input poll ended: the user's Exit
+// when it came first. For a host that does not unwind the run (see
+// platform::set_host_end) and so never sees RunDesktop return.
+DesktopEnding HostEndedRun();
 
 // One pass of the main loop (for tools that step the loop themselves).
 void MainLoopPass();
