@@ -127,6 +127,7 @@ SdlBackend::SdlBackend(const DisplayRequest& request, KeptSettings kept)
 
 SdlBackend::~SdlBackend() {
   close_display();
+  stop_video();
   SDL_Quit();
 }
 
@@ -149,7 +150,6 @@ bool SdlBackend::start_video() {
     return false;
   }
   video_ = true;
-  host_.set_wake(wake_sdl, nullptr);
   SDL_AddEventWatch(event_added, this);
   watching_events_ = true;
   events_pending_.store(true);
@@ -158,7 +158,6 @@ bool SdlBackend::start_video() {
 
 void SdlBackend::stop_video() {
   if (!video_) return;
-  host_.set_wake(nullptr, nullptr);
   if (watching_events_) SDL_DelEventWatch(event_added, this);
   watching_events_ = false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -223,17 +222,27 @@ bool SdlBackend::open_display() {
   measure_window();
   presentation_.invalidate();
   window_opened();
+  // A signal wakes a wait that rests in SDL, which only a window can do.
+  host_.set_wake(wake_sdl, nullptr);
   return true;
 }
 
 void SdlBackend::close_display() {
   trace::finish();
+  // Let go of the signal watcher's wake-up first: it waits for one under
+  // way, which SDL sends to the window and must not outlive it.
+  host_.set_wake(nullptr, nullptr);
   if (window_ != nullptr) {
     SDL_StopTextInput();
     SDL_DestroyWindow(window_);
+    // What the window queued is of no window opened later.
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
   window_ = nullptr;
-  stop_video();
+  // SDL's video, and its connections to the window system, end with the
+  // backend: after the program has finished its files (a recording's last
+  // lines), since closing a connection is where Xlib reports the errors of
+  // requests still unanswered, and its default handler ends the process.
 }
 
 void SdlBackend::measure_window() {
