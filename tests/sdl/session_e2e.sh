@@ -3,22 +3,26 @@
 # window under Xvfb: a session driven with xdotool and recorded with
 # --record must replay in veltrin-replay to the screens the window showed;
 # --play of it ends on the same screen; --resume brings the desktop back as
-# it was left and records on; a recording killed with SIGKILL still
-# replays; malformed scripts are refused as veltrin-replay refuses them.
-# Usage: session_e2e.sh VELTRIN VELTRIN_REPLAY OUTDIR
+# it was left and records on; an Exit ends cleanly even when the X server
+# takes SDL's wake-ups only after the window has gone; a recording killed
+# with SIGKILL still replays; malformed scripts are refused as
+# veltrin-replay refuses them.
+# LATE_WAKEUP is the library that holds SDL's wake-ups back (late_wakeup.cpp).
+# Usage: session_e2e.sh VELTRIN VELTRIN_REPLAY LATE_WAKEUP OUTDIR
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/x11_session.sh"
-x11_test 'VELTRIN VELTRIN_REPLAY OUTDIR' "$@"
-veltrin=$1 replay=$2 out=$3
+x11_test 'VELTRIN VELTRIN_REPLAY LATE_WAKEUP OUTDIR' "$@"
+veltrin=$1 replay=$2 late_wakeup=$3 out=$4
 lsan_suppressions "$here/lsan.supp"
 
 pid= wid= scale= px=320 py=240
+run_with=()  # what the program is started under, if anything
 start() {  # start NAME ARGS...: runs veltrin, waits for its window
   local name=$1
   shift
-  "$veltrin" "$@" >"$out/$name.stdout" 2>"$out/$name.stderr" &
+  "${run_with[@]}" "$veltrin" "$@" >"$out/$name.stdout" 2>"$out/$name.stderr" &
   pid=$!
   wid=$(find_window 60)
   xdotool windowfocus --sync "$wid"
@@ -228,6 +232,25 @@ same "$out/exit-resumed-noclock.png" "$out/before-exit-noclock.png" "exit: resum
 if ! timeout 60 "$replay" "$out/exit.rec" "$out/exit-replay" >/dev/null; then
   fail "exit: replay of the resumed recording failed"
 fi
+
+# The Exit icon again, the X server taking SDL's wake-ups of the program's
+# waits only once the window has gone, as a busy server may: the program
+# still ends cleanly, its recording whole.
+run_with=(env "LD_PRELOAD=$late_wakeup"
+  "ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}")
+start exit-late --record "$out/exit-late.rec"
+run_with=()
+click 540 25 1
+point 620 25
+window_shot before-exit-late
+press 1
+release 1
+ends exit-late 60
+grep -q '^# exit pressed at line ' "$out/exit-late.rec" || fail "exit-late: no mark"
+grep -q '^late_wakeup: a wake-up held$' "$out/exit-late.stderr" ||
+  fail "exit-late: no wake-up was held back, so the case never came about"
+! grep -v '^late_wakeup: ' "$out/exit-late.stderr" >/dev/null ||
+  fail "exit-late: said $(grep -v '^late_wakeup: ' "$out/exit-late.stderr" | head -n 3)"
 
 # 5. Killed with SIGKILL halfway: what was written replays.
 start killed --record "$out/killed.rec"
