@@ -1,14 +1,36 @@
 // The built program itself: no C++ exception machinery in the browser build
-// (each call that may throw would leave wasm for JavaScript and back).
+// (each call that may throw would leave wasm for JavaScript and back), and
+// ASYNCIFY's list holding every function that may be on the stack when the
+// program waits (one missing traps there) and no other.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
-import { siteDir } from "./harness.mjs";
+import { siteDir, sourceDir } from "./harness.mjs";
+import { readCalls, readList, reaching } from "./wasm_calls.mjs";
 
 test("the program imports no exception trampolines", () => {
   const loader = fs.readFileSync(path.join(siteDir, "veltrin.js"), "utf8");
   assert.deepEqual([...new Set(loader.match(/\binvoke_\w+/g) || [])], []);
   assert.doesNotMatch(loader, /__cxa_throw|__cxa_begin_catch|__resumeException/);
+});
+
+test("ASYNCIFY's list names every function on the way to a wait, and no other", () => {
+  const loader = fs.readFileSync(path.join(siteDir, "veltrin.js"), "utf8");
+  const waits = [...new Set([...loader.matchAll(/__asyncjs__(\w+)/g)].map((m) => m[1]))].sort();
+  assert.ok(waits.includes("web_yield"), "the loader's waits: " + waits.join(", "));
+  const callsWasm = path.join(siteDir, "../hosts/web/veltrin-calls.wasm");
+  const calls = readCalls(callsWasm);
+  const neverFile = path.join(sourceDir, "hosts/web/asyncify_never.txt");
+  const never = readList(neverFile);
+  for (const name of [...waits, ...never]) assert.ok(calls.functions.has(name), `no function ${name}`);
+  const needed = new Set(reaching(calls, waits, new Set(never)).keys());
+  const onlyFile = path.join(sourceDir, "hosts/web/asyncify_only.txt");
+  const listed = new Set(readList(onlyFile));
+  const missing = [...needed].filter((name) => !listed.has(name));
+  const gone = [...listed].filter((name) => !needed.has(name));
+  assert.deepEqual({ missing, gone }, { missing: [], gone: [] },
+    "make the list anew: node tests/web/wasm_calls.mjs " +
+    `${path.relative(sourceDir, callsWasm)} ${waits.join(",")} hosts/web/asyncify_never.txt > hosts/web/asyncify_only.txt`);
 });
