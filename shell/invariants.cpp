@@ -391,8 +391,12 @@ __attribute__((no_sanitize("address"))) MarkedBox MarkDifferences(const uint8_t*
     const uint8_t* now = screen + row * SCREEN_WIDTH;
     const uint8_t* whole = TheScreenCheck.reference.pixels() + row * SCREEN_WIDTH;
     if (std::memcmp(now, whole, SCREEN_WIDTH) == 0) continue;
-    for (int column = 0; column < SCREEN_WIDTH; ++column) {
-      if (now[column] == whole[column]) continue;
+    const uint8_t* const end = now + SCREEN_WIDTH;
+    for (const uint8_t* at = now;; ++at) {
+      // Straight to the next pixel that differs: most of a row agrees.
+      at = std::mismatch(at, end, whole + (at - now)).first;
+      if (at == end) break;
+      const int column = static_cast<int>(at - now);
       if (AppOwnPixel(column, SCREEN_HEIGHT - row)) continue;
       TheScreenCheck.unexplained[row][column] = static_cast<uint8_t>(whole[column] + 1);
       marked.Add(row, column);
