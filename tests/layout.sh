@@ -33,7 +33,8 @@ folder_of() {  # the room an include path names
 }
 
 bad=0
-for room in platform res screen tasks wm apps shell hosts/kit hosts/headless hosts/sdl hosts/win32 hosts/web; do
+for room in platform res screen tasks wm apps shell hosts/*/; do
+  room=${room%/}
   [ -d "$room" ] || continue
   ok=" $room $(allowed "$room") "
   while IFS=: read -r file include; do
