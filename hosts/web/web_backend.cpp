@@ -26,8 +26,8 @@ EM_JS(void, web_open, (const uint8_t* pixels, const uint8_t* palette,
                       arrow_h);
 });
 EM_JS(void, web_close, (), { Module["page"].close(); });
-EM_JS(void, web_present, (int first, int last), {
-  Module["page"].present(first, last);
+EM_JS(void, web_present, (int first, int last, int left, int right), {
+  Module["page"].present(first, last, left, right);
 });
 EM_JS(void, web_pointer, (int shown, int column, int row), {
   Module["page"].pointer(shown, column, row);
@@ -453,12 +453,17 @@ void WebBackend::present() {
   if (presentation_.changed(gfx(), kNoPointer)) {
     const PresentedRows rows = presentation_.update(gfx(), kNoPointer);
     const uint32_t* picture = presentation_.pixels();
+    // Only the changed areas are converted and handed over, as the
+    // window hosts present them.
     for (int b = 0; b < rows.count; ++b) {
       const RowBand band = rows.bands[b];
-      for (int i = band.first * kScreenColumns; i < (band.last + 1) * kScreenColumns; ++i) {
-        canvas_[static_cast<size_t>(i)] = canvas_pixel(picture[i]);
+      for (int y = band.first; y <= band.last; ++y) {
+        const int row = y * kScreenColumns;
+        for (int x = band.first_column; x <= band.last_column; ++x) {
+          canvas_[static_cast<size_t>(row + x)] = canvas_pixel(picture[row + x]);
+        }
       }
-      web_present(band.first, band.last);
+      web_present(band.first, band.last, band.first_column, band.last_column);
     }
   }
   const PointerLook look = pointer();

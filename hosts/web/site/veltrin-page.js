@@ -110,9 +110,10 @@
       layOut();
     },
     close() {},
-    present(first, last) {
-      pictureContext.putImageData(frame, 0, 0, 0, first, COLUMNS, last - first + 1);
-      showRows(first, last);
+    // The changed area only: rows first to last, columns left to right.
+    present(first, last, left, right) {
+      pictureContext.putImageData(frame, 0, 0, left, first, right - left + 1, last - first + 1);
+      showArea(first, last, left, right);
       if (firstFrame) {
         firstFrame();
         firstFrame = null;
@@ -300,17 +301,18 @@
     }
     screenContext.fillStyle = PAGE_COLOUR;
     screenContext.fillRect(0, 0, canvasW, canvasH);
-    showRows(0, ROWS - 1);
+    showArea(0, ROWS - 1, 0, COLUMNS - 1);
     measureBox();
     placePointer();
   }
   // The picture's rows first to last, on the screen canvas.
-  function showRows(first, last) {
+  function showArea(first, last, left, right) {
     screenContext.imageSmoothingEnabled = false;
     if (wholeScale > 0) {
       const rows = last - first + 1;
-      screenContext.drawImage(picture, 0, first, COLUMNS, rows,
-        0, first * wholeScale, screenW, rows * wholeScale);
+      const columns = right - left + 1;
+      screenContext.drawImage(picture, left, first, columns, rows,
+        left * wholeScale, first * wholeScale, columns * wholeScale, rows * wholeScale);
     } else {
       // Fitted rows do not end on whole device rows: the whole picture.
       screenContext.drawImage(picture, 0, 0, COLUMNS, ROWS, 0, 0, screenW, screenH);
