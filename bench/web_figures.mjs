@@ -44,13 +44,17 @@ function sizes() {
   console.log("| file | raw | gzip -9 |");
   console.log("|---|---|---|");
   const gzip = {};
-  for (const name of ["veltrin.wasm", "veltrin.js", "veltrin-page.js", "index.html", "style.css", "sw.js"]) {
-    const data = fs.readFileSync(path.join(siteDir, name));
+  const scriptNames = ["veltrin.js", "veltrin-page.js", "veltrin-session.js"];
+  for (const name of ["veltrin.wasm", ...scriptNames, "index.html", "style.css", "sw.js"]) {
+    const file = path.join(siteDir, name);
+    if (!fs.existsSync(file)) continue;
+    const data = fs.readFileSync(file);
     gzip[name] = gzipped(data);
     console.log(`| ${name} | ${data.length} | ${gzip[name]} |`);
   }
-  const scripts = gzip["veltrin.js"] + gzip["veltrin-page.js"];
-  console.log(`scripts together (veltrin.js + veltrin-page.js): ${scripts} gzip`);
+  const present = scriptNames.filter((name) => gzip[name] !== undefined);
+  const scripts = present.reduce((sum, name) => sum + gzip[name], 0);
+  console.log(`scripts together (${present.join(" + ")}): ${scripts} gzip`);
   summary.push(["veltrin.wasm, gzip -9", `${gzip["veltrin.wasm"]} B`, "goal 61440 B",
     fixed(gzip["veltrin.wasm"] / 61440, 2)]);
   summary.push(["scripts, gzip -9", `${scripts} B`, "goal 8192 B", fixed(scripts / 8192, 2)]);
