@@ -325,6 +325,7 @@ TEST(IndexedPresentationTest, SameRowsAndPixelsAsTheConvertedPicture) {
     const char* what;
     void (*draw)(platform::Raster&);
     PointerLook pointer;
+    platform::ProgressLook progress = {};
   };
   const Step steps[] = {
       {"first", [](platform::Raster&) {}, PointerLook{}},
@@ -338,14 +339,23 @@ TEST(IndexedPresentationTest, SameRowsAndPixelsAsTheConvertedPicture) {
       {"pointer hidden", [](platform::Raster&) {}, PointerLook{}},
       {"palette", [](platform::Raster& r) { r.set_palette_entry(4, 1, 2, 3); }, PointerLook{}},
       {"nothing", [](platform::Raster&) {}, PointerLook{}},
+      // A resume's progress covers the screen; the screen comes back whole.
+      {"progress", [](platform::Raster&) {}, PointerLook{true, 100, 80}, {true, 0}},
+      {"drawn under the progress", [](platform::Raster& r) { r.plot(200, 240, 14); },
+       PointerLook{true, 100, 80}, {true, 0}},
+      {"progress on", [](platform::Raster&) {}, PointerLook{}, {true, 640}},
+      {"progress full", [](platform::Raster&) {}, PointerLook{}, {true, 1000}},
+      {"progress gone", [](platform::Raster&) {}, PointerLook{true, 100, 80}},
+      {"nothing after", [](platform::Raster&) {}, PointerLook{true, 100, 80}},
   };
   for (const Step& step : steps) {
     step.draw(screen);
-    EXPECT_EQ(indexed.changed(screen, step.pointer), argb.changed(screen, step.pointer))
+    EXPECT_EQ(indexed.changed(screen, step.pointer, step.progress),
+              argb.changed(screen, step.pointer, step.progress))
         << step.what;
     platform::Raster copy = screen;  // each takes the dirty rows for itself
-    const PresentedRows want = argb.update(copy, step.pointer);
-    const PresentedRows got = indexed.update(screen, step.pointer);
+    const PresentedRows want = argb.update(copy, step.pointer, step.progress);
+    const PresentedRows got = indexed.update(screen, step.pointer, step.progress);
     EXPECT_EQ(got.whole, want.whole) << step.what;
     EXPECT_EQ(Bands(got), Bands(want)) << step.what;
     int wrong = 0;

@@ -66,7 +66,34 @@ void copy_bands(const PresentedRows& rows, const Pixel* from, Pixel* to) {
   }
 }
 
+// The progress picture over a whole 640 x 480 picture.
+template <typename Pixel>
+void draw_progress(Pixel* picture, int permille, Pixel black, Pixel white) {
+  std::fill_n(picture, kScreenColumns * kScreenRows, black);
+  const auto fill = [picture, white](int left, int top, int width, int height) {
+    for (int row = top; row < top + height; ++row) {
+      std::fill_n(picture + static_cast<size_t>(row) * kScreenColumns + left, width, white);
+    }
+  };
+  const int right = kProgressLeft + kProgressWidth - 1;
+  const int bottom = kProgressTop + kProgressHeight - 1;
+  fill(kProgressLeft, kProgressTop, kProgressWidth, 1);
+  fill(kProgressLeft, bottom, kProgressWidth, 1);
+  fill(kProgressLeft, kProgressTop, 1, kProgressHeight);
+  fill(right, kProgressTop, 1, kProgressHeight);
+  const int filled = progress_filled_columns(permille);
+  if (filled > 0) {
+    fill(kProgressLeft + kProgressInset, kProgressTop + kProgressInset, filled,
+         kProgressHeight - 2 * kProgressInset);
+  }
+}
+
 }  // namespace
+
+int progress_filled_columns(int permille) {
+  const int inside = kProgressWidth - 2 * kProgressInset;
+  return inside * std::clamp(permille, 0, 1000) / 1000;
+}
 
 PointerLook pointer_look(const MouseReading& mouse, int visibility_level) {
   PointerLook look;
@@ -84,12 +111,28 @@ Presentation::Presentation()
 
 void Presentation::invalidate() { invalid_ = true; }
 
-bool Presentation::changed(const Raster& screen, const PointerLook& pointer) const {
+bool Presentation::changed(const Raster& screen, const PointerLook& pointer,
+                           const ProgressLook& progress) const {
+  if (progress.shown || progress_.shown) return invalid_ || progress != progress_;
   return invalid_ || screen.generation() != generation_ || pointer != pointer_;
 }
 
-PresentedRows Presentation::update(Raster& screen, const PointerLook& pointer) {
+PresentedRows Presentation::update(Raster& screen, const PointerLook& pointer,
+                                   const ProgressLook& progress) {
   PresentedRows rows;
+  if (progress.shown) {
+    // The screen is left as it is; what it drew meanwhile is taken when
+    // the progress has gone, by a whole conversion.
+    draw_progress(presented_.data(), progress.permille, kBlack, 0xFFFFFFFFu);
+    progress_ = progress;
+    valid_ = false;
+    invalid_ = false;
+    rows.whole = true;
+    rows.count = 1;
+    rows.bands[0] = RowBand{0, kScreenRows - 1, 0, kScreenColumns - 1};
+    return rows;
+  }
+  progress_ = progress;
   rows.whole = invalid_ || !valid_;
 
   // The picture without the pointer, in the colours of the palette now.
@@ -119,14 +162,26 @@ PresentedRows Presentation::update(Raster& screen, const PointerLook& pointer) {
 
 IndexedPresentation::IndexedPresentation(uint8_t* indices) : indices_(indices) {}
 
-bool IndexedPresentation::changed(const Raster& screen,
-                                  const PointerLook& pointer) const {
+bool IndexedPresentation::changed(const Raster& screen, const PointerLook& pointer,
+                                  const ProgressLook& progress) const {
+  if (progress.shown || progress_.shown) return invalid_ || progress != progress_;
   return invalid_ || screen.generation() != generation_ || pointer != pointer_;
 }
 
-PresentedRows IndexedPresentation::update(Raster& screen, const PointerLook& pointer) {
+PresentedRows IndexedPresentation::update(Raster& screen, const PointerLook& pointer,
+                                          const ProgressLook& progress) {
   PresentedRows rows;
-  rows.whole = invalid_;
+  if (progress.shown) {
+    draw_progress(indices_, progress.permille, kPointerOutlineIndex, kPointerFillIndex);
+    progress_ = progress;
+    invalid_ = false;
+    rows.whole = true;
+    rows.count = 1;
+    rows.bands[0] = RowBand{0, kScreenRows - 1, 0, kScreenColumns - 1};
+    return rows;
+  }
+  rows.whole = invalid_ || progress_.shown;  // the screen comes back whole
+  progress_ = progress;
   if (!std::equal(palette_, palette_ + kPaletteSize, screen.palette())) {
     std::copy(screen.palette(), screen.palette() + kPaletteSize, palette_);
     rows.whole = true;

@@ -23,6 +23,24 @@ struct PointerLook {
 };
 PointerLook pointer_look(const MouseReading& mouse, int visibility_level);
 
+// What a long resume shows in place of the screen it replays unseen: a bar
+// over a black picture, filled to `permille` thousandths of its inside.
+// Only the presented picture has it, never the screen memory.
+struct ProgressLook {
+  bool shown = false;
+  int permille = 0;
+  bool operator==(const ProgressLook&) const = default;
+};
+// The bar's outline (white, one pixel wide) and its inside, which fills
+// from the left; black between them.
+inline constexpr int kProgressLeft = 160;
+inline constexpr int kProgressTop = 232;
+inline constexpr int kProgressWidth = 320;
+inline constexpr int kProgressHeight = 16;
+inline constexpr int kProgressInset = 3;  // from the outline to the inside
+// Columns of the inside that are filled at `permille`.
+int progress_filled_columns(int permille);
+
 // A pointer state the program has not read yet is shown together with what
 // the program draws for it (the status line), not a frame before: the main
 // loop reads the mouse within two polls, and after that the frame is shown
@@ -77,10 +95,13 @@ class Presentation {
   // the next update presents everything.
   void invalidate();
   // True when update() would present something new.
-  bool changed(const Raster& screen, const PointerLook& pointer) const;
+  bool changed(const Raster& screen, const PointerLook& pointer,
+               const ProgressLook& progress = {}) const;
   // Brings the picture up to what the screen and the pointer show now and
-  // says which of its rows changed.
-  PresentedRows update(Raster& screen, const PointerLook& pointer);
+  // says which of its rows changed. A progress shown is the whole picture
+  // instead; the screen is shown whole again once it is gone.
+  PresentedRows update(Raster& screen, const PointerLook& pointer,
+                       const ProgressLook& progress = {});
 
   // 640 x 480 ARGB pixels, top row first, pointer included.
   const uint32_t* pixels() const { return presented_.data(); }
@@ -94,6 +115,7 @@ class Presentation {
   bool invalid_ = true;        // the host lost what it showed
   uint64_t generation_ = 0;    // of the raster, at the last update
   PointerLook pointer_;        // at the last update
+  ProgressLook progress_;      // at the last update
 };
 
 // The same picture as colour indices, for hosts whose display takes an
@@ -110,8 +132,11 @@ class IndexedPresentation {
   explicit IndexedPresentation(uint8_t* indices);
 
   void invalidate() { invalid_ = true; }
-  bool changed(const Raster& screen, const PointerLook& pointer) const;
-  PresentedRows update(Raster& screen, const PointerLook& pointer);
+  bool changed(const Raster& screen, const PointerLook& pointer,
+               const ProgressLook& progress = {}) const;
+  // A progress shown is drawn in the pointer's two indices (black, white).
+  PresentedRows update(Raster& screen, const PointerLook& pointer,
+                       const ProgressLook& progress = {});
 
  private:
   uint8_t* indices_;
@@ -119,6 +144,7 @@ class IndexedPresentation {
   bool invalid_ = true;
   uint64_t generation_ = 0;
   PointerLook pointer_;
+  ProgressLook progress_;
 };
 
 }  // namespace platform

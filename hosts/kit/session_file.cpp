@@ -111,6 +111,7 @@ struct SessionFile::State {
   bool progress_open = false;
   std::function<int64_t()> now_ms;
   std::function<void(int64_t)> sleep_ms;
+  std::function<void(int)> progress_picture;
 };
 
 SessionFile::SessionFile() : s_(std::make_unique<State>()) {}
@@ -120,6 +121,10 @@ void SessionFile::use_clock(std::function<int64_t()> now_ms,
                             std::function<void(int64_t)> sleep_ms) {
   s_->now_ms = std::move(now_ms);
   s_->sleep_ms = std::move(sleep_ms);
+}
+
+void SessionFile::show_progress_in(std::function<void(int)> picture) {
+  s_->progress_picture = std::move(picture);
 }
 
 std::optional<int> SessionFile::prepare(const CommandLine& line,
@@ -256,6 +261,7 @@ std::optional<int> SessionFile::prepare(const CommandLine& line,
         std::fflush(stderr);
         s.progress_open = !progress.empty();
       };
+      options.progress_permille = s.progress_picture;
       options.go_live = [&s, point](const SeenInput& seen) -> Backend* {
         Recorder::Options more;
         more.header = {opening("--resume, went on")};

@@ -43,6 +43,9 @@ class SessionFile {
   // default), so a test can see every wait the pace asks for.
   void use_clock(std::function<int64_t()> now_ms,
                  std::function<void(int64_t)> sleep_ms);
+  // Before prepare(): where a long resume shows its progress besides
+  // stderr (the window's picture): thousandths done, -1 when it is gone.
+  void show_progress_in(std::function<void(int)> picture);
   // What the desktop runs on: the host itself, or the recorder or player.
   Backend& backend();
   // After the desktop has returned; program_ended: it ended by itself (the

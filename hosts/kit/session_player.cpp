@@ -111,7 +111,10 @@ bool SessionPlayer::poll(bool pointer_read) {
     if (!lines_.error().empty()) {
       error_ = lines_.error();  // the file changed since it was checked
     } else if (options_.mode == Mode::kResume && options_.go_live) {
-      if (progress_shown_ && options_.progress) options_.progress("");
+      if (progress_shown_) {
+        if (options_.progress_permille) options_.progress_permille(-1);
+        if (options_.progress) options_.progress("");
+      }
       SeenInput seen;
       seen.mouse = mouse_;
       seen.time = time_;
@@ -173,11 +176,18 @@ void SessionPlayer::pace() {
 }
 
 void SessionPlayer::show_progress() {
-  if (!options_.progress) return;
+  if (!options_.progress && !options_.progress_permille) return;
   const int64_t now = options_.now_ms();
   if (now - start_ms_ < 1000 || now - last_progress_ms_ < 250) return;
   last_progress_ms_ = now;
   const int64_t line = lines_.line_number();
+  progress_shown_ = true;
+  if (options_.progress_permille) {
+    const int64_t total = std::max<int64_t>(options_.total_lines, 1);
+    options_.progress_permille(
+        static_cast<int>(std::clamp<int64_t>(line * 1000 / total, 0, 1000)));
+  }
+  if (!options_.progress) return;
   std::string text = "resuming " + lines_.name() + ": line " +
                      std::to_string(line);
   if (options_.total_lines > 0) {
@@ -185,7 +195,6 @@ void SessionPlayer::show_progress() {
             std::to_string(line * 100 / options_.total_lines) + "%)";
   }
   options_.progress(text);
-  progress_shown_ = true;
 }
 
 }  // namespace platform

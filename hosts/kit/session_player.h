@@ -48,6 +48,9 @@ class SessionPlayer : public ForwardingBackend {
     // Shown on one line (stderr) while a resume takes more than a moment:
     // each call replaces the last; an empty text ends the line.
     std::function<void(std::string_view)> progress;
+    // The same moments for a picture: the share of the script's lines run,
+    // in thousandths, given just before each line; -1 when it is gone.
+    std::function<void(int)> progress_permille;
     // kResume: the backend the session goes on with, made from what the
     // program has been shown; it lives as long as the player.
     std::function<Backend*(const SeenInput&)> go_live;

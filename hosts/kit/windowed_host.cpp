@@ -79,6 +79,16 @@ void WindowedHost::draw_pointer_at(const MouseReading* reading) {
   if (reading != nullptr) given_pointer_ = *reading;
 }
 
+void WindowedHost::show_progress(int permille) {
+  progress_ = permille < 0 ? ProgressLook{} : ProgressLook{true, permille};
+  not_idle();
+  if (!window_open() || !progress_.shown) return;
+  // Nobody polls while a resume runs: the window's events are taken here,
+  // so it answers (and its keys wait as type-ahead), and shown.
+  take_events(true);
+  if (window_open()) present();
+}
+
 PointerLook WindowedHost::current_pointer() const {
   if (pointer_given_) return pointer_look(given_pointer_, mouse_level());
   PointerLook look = pointer_look(mouse_, mouse_level());

@@ -45,6 +45,11 @@ class WindowedHost : public Backend, private WindowKeyActions {
   bool end_requested() override;
   void draw_pointer_at(const MouseReading* reading) override;
 
+  // A long resume's progress in thousandths, shown over a black picture
+  // in place of the screen (which the resume draws unseen) and presented
+  // at once; -1: gone, the next poll shows the screen again.
+  void show_progress(int permille);
+
   // For tests and tools.
   uint64_t present_count() const { return presents_; }
   uint64_t rest_count() const { return rests_; }
@@ -111,6 +116,8 @@ class WindowedHost : public Backend, private WindowKeyActions {
     pointer_outside_ = outside;
     not_idle();
   }
+  // What present() shows in place of the screen while a resume runs.
+  const ProgressLook& progress_look() const { return progress_; }
   // Frames are shown at most once per `period_ns`.
   void set_frame_period(int64_t period_ns) { frame_period_ns_ = period_ns; }
   int64_t frame_period_ns() const { return frame_period_ns_; }
@@ -182,6 +189,7 @@ class WindowedHost : public Backend, private WindowKeyActions {
   int64_t last_second_ = -1;
   uint64_t rests_ = 0;
 
+  ProgressLook progress_;
   bool closed_ = false;
 };
 

@@ -37,6 +37,7 @@ int windowed_main(int argc, char** argv, Run run) {
   WindowBackend backend(start, std::move(kept));
   // A session file is checked, and a recording opened, before the window.
   SessionFile session;
+  session.show_progress_in([&backend](int permille) { backend.show_progress(permille); });
   if (const auto status = session.prepare(line, backend)) return *status;
   const DesktopEnd end = run(session.backend());
   const int session_status = session.finish(end.program_ended);

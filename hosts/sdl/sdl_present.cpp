@@ -26,7 +26,7 @@ void convert_row(const uint32_t* in, int count, uint8_t* out, void* context) {
 }  // namespace
 
 bool SdlBackend::picture_changed() const {
-  return presentation_.changed(gfx(), current_pointer());
+  return presentation_.changed(gfx(), current_pointer(), progress_look());
 }
 
 void SdlBackend::present() {
@@ -37,7 +37,7 @@ void SdlBackend::present() {
     presentation_.invalidate();
   }
   Raster& screen = gfx();
-  const PresentedRows rows = presentation_.update(screen, current_pointer());
+  const PresentedRows rows = presentation_.update(screen, current_pointer(), progress_look());
 
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   if (rows.whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));

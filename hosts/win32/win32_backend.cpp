@@ -510,13 +510,13 @@ void Win32Backend::toggle_fullscreen() {
 }
 
 bool Win32Backend::picture_changed() const {
-  return presentation_ && presentation_->changed(gfx(), current_pointer());
+  return presentation_ && presentation_->changed(gfx(), current_pointer(), progress_look());
 }
 
 void Win32Backend::present() {
   Raster& screen = gfx();
   GdiFlush();  // GDI is done with the bits before they change
-  const PresentedRows rows = presentation_->update(screen, current_pointer());
+  const PresentedRows rows = presentation_->update(screen, current_pointer(), progress_look());
   if (rows.whole) {
     RGBQUAD colours[kPaletteSize];
     for (int i = 0; i < kPaletteSize; ++i) {
