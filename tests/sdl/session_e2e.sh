@@ -277,13 +277,42 @@ awk 'BEGIN {
 }' >"$out/day.rec"
 started_at=$(date +%s%N)
 start day --resume "$out/day.rec"
+# Its progress is also a bar over the window's black picture, presented
+# before each progress line is written: held still while the line shows
+# and the resume has not gone on (the line not ended), the window shows
+# the bar filled to the line's share.
+progress_bar_checked=no
+for i in $(seq 1 600); do
+  grep -q -- '--resume, went on' "$out/day.rec" && break
+  if [ "$(tail -c 2 "$out/day.stderr")" = ') ' ]; then
+    kill -STOP "$pid"
+    if [ "$(tail -c 2 "$out/day.stderr")" = ') ' ]; then
+      share=$(tr '\r' '\n' <"$out/day.stderr" | sed -n 's/.*(\([0-9]*\)%) $/\1/p' | tail -1)
+      timeout 10 import -window "$wid" "$out/day-progress-window.png" ||
+        fail "day: no screenshot of the progress"
+      convert "$out/day-progress-window.png" -sample '640x480!' "PNG24:$out/day-progress.png"
+      kill -CONT "$pid"
+      white() { convert "$out/day-progress.png" -crop "$1" txt:- | grep -c '#FFFFFF' || true; }
+      filled=$(white 314x1+163+240)   # the bar's inside, 314 columns from x 163
+      [ "$(white 320x1+160+232)" = 320 ] && [ "$(white 1x16+160+232)" = 16 ] &&
+        [ "$(white 640x232+0+0)" = 0 ] && [ "$(white 640x232+0+248)" = 0 ] ||
+        fail "day: no progress bar over a black picture (see $out/day-progress.png)"
+      [ "$filled" -ge $((share * 10 * 314 / 1000)) ] && [ "$filled" -le $(((share * 10 + 9) * 314 / 1000)) ] ||
+        fail "day: the bar is filled $filled of 314 columns, the line says $share%"
+      progress_bar_checked=yes
+      break
+    fi
+    kill -CONT "$pid"
+  fi
+  sleep 0.05
+done
 # Going live, the session writes its opening comment.
 for i in $(seq 1 600); do
   grep -q -- '--resume, went on' "$out/day.rec" && break
   sleep 0.05
 done
 took=$((($(date +%s%N) - started_at) / 1000000))
-echo "resume of a day of recording: $took ms to going live"
+echo "resume of a day of recording: $took ms to going live; progress bar checked: $progress_bar_checked"
 sleep 0.5
 kill -TERM "$pid"
 ends day 60
