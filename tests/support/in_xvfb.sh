@@ -29,7 +29,9 @@ trap 'exit 143' TERM
 trap 'exit 130' INT
 
 mkfifo "$dir/display"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
+# The server ends with this script however it ends, a kill included, so
+# no test leaves a server behind.
+setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
   3>"$dir/display" </dev/null >"$dir/log" 2>&1 &
 server=$!
 # The read ends with the number, or at end of file when the server dies
