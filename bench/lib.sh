@@ -48,21 +48,26 @@ stop_x() {
 }
 
 # clock_beside I STDERR PROGRAM [ARG...]: runs the program with its window
-# the I-th from the left in a row (650 pixels apart, scale 1) and its Clock
-# open and ticking. Its process joins PIDS; stop_beside ends them all and
-# then the X server.
+# the I-th from the left in a row (BENCH_SCALE times 640 pixels and 10 more
+# apart; scale 1 unless set) and its Clock open and ticking. Its process
+# joins PIDS; stop_beside ends them all and then the X server.
+# beside I STDERR PROGRAM [ARG...]: the same without the click.
 PIDS=()
-clock_beside() {
-  local i=$1 err=$2 pid wid
+beside() {
+  local i=$1 err=$2 pid
   shift 2
   "$@" >/dev/null 2>"$err" &
   pid=$!
   PIDS+=("$pid")
-  wid=$(window_of "$pid")
-  xdotool windowmove "$wid" $((i * 650)) 0
+  BESIDE_WINDOW=$(window_of "$pid")
+  xdotool windowmove "$BESIDE_WINDOW" $((i * (640 * ${BENCH_SCALE:-1} + 10))) 0
   sleep 0.3
+}
+clock_beside() {
+  local scale=${BENCH_SCALE:-1}
+  beside "$@"
   # The Clock's icon: x 520..559 of the bar, y 8..43 up (device row 480 - y).
-  click_device "$wid" 540 455 1
+  click_device "$BESIDE_WINDOW" $((540 * scale)) $((455 * scale)) 1
 }
 stop_beside() {
   local pid
