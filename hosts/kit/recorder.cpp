@@ -163,7 +163,8 @@ MouseReading Recorder::read_mouse() {
   // place in the queue, so every press and release reaches the program.
   const MouseReading& last =
       pointer_queue_.empty() ? seen_mouse_ : pointer_queue_.back();
-  if (!same_reading(reading, last)) {
+  const bool moved = !same_reading(reading, last);
+  if (moved) {
     const MouseReading& before_last =
         pointer_queue_.size() >= 2 ? pointer_queue_[pointer_queue_.size() - 2]
                                    : seen_mouse_;
@@ -175,7 +176,7 @@ MouseReading Recorder::read_mouse() {
       pointer_queue_.push_back(reading);
     }
   }
-  take_host_input(true, false);
+  take_host_input(true, false, moved);
   choose_line(true);
   return seen_mouse_;
 }
@@ -185,7 +186,7 @@ bool Recorder::key_waiting() {
   const bool host_says_keys = host_.key_waiting();
   if (line_before) end_previous_poll();
   begin_poll();
-  take_host_input(false, host_says_keys);
+  take_host_input(false, host_says_keys, false);
   choose_line(false);
   return !keys_.empty();
 }
@@ -225,12 +226,16 @@ void Recorder::begin_poll() {
   ++polls_;
 }
 
-void Recorder::take_host_input(bool pointer_read, bool host_says_keys) {
+void Recorder::take_host_input(bool pointer_read, bool host_says_keys,
+                               bool pointer_moved) {
   size_t count = host_.key_bytes_buffered();
   if (!pointer_read && host_says_keys && count == 0) count = 1;
   for (size_t i = 0; i < count; ++i) key_queue_.push_back(host_.read_key_byte());
 
-  if (poll_ms_ >= next_clock_sample_ms_) {
+  // Every few milliseconds, and with any input, which is what the program
+  // acts on: a clock the host has just set (a page's script line) is seen
+  // before the input after it.
+  if (poll_ms_ >= next_clock_sample_ms_ || count > 0 || pointer_moved) {
     next_clock_sample_ms_ = poll_ms_ + kClockSampleMs;
     TimeOfDay time = host_.time_of_day();
     time.hundredths = 0;

@@ -130,7 +130,7 @@ class Recorder : public ForwardingBackend {
   bool end_previous_poll_early();
   void end_previous_poll();
   void begin_poll();
-  void take_host_input(bool pointer_read, bool host_says_keys);
+  void take_host_input(bool pointer_read, bool host_says_keys, bool pointer_moved);
   void choose_line(bool pointer_read);
   void commit_poll();
   void write_run();
