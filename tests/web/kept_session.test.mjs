@@ -4,7 +4,8 @@
 // the browser denies, each give a fresh desktop and one line, full storage
 // the line and a desktop that goes on; a recording file chosen or dropped on
 // the page plays to the replay's last screen, one that is no script is
-// named with its fault; a reload at the farewell undoes the Exit press.
+// named with its fault; a reload at the farewell undoes the Exit press; a
+// recording kept without the page's mark of it is resumed.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
@@ -91,6 +92,24 @@ test("a reload brings the desktop back, and the kept recording replays to it", l
   await page.evaluate(() => Veltrin.ready);
   await settle(page);
   assertSame(await screenOf(page), fresh, "afresh-reloaded");
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// Without the page's mark of a kept session the first run starts fresh at
+// once; a recording found in the storage all the same is resumed.
+test("a kept recording the page holds no mark of is resumed all the same", limit, async () => {
+  const { page, context, errors } = await openDesktop(site.browser, site.server.url);
+  await workASum(page);
+  const before = await screenOf(page);
+  await kept(page);
+  await page.evaluate(() => localStorage.removeItem("veltrin.kept"));
+  await page.reload();
+  await page.evaluate(() => Veltrin.ready);
+  await page.waitForFunction(() => /\n# veltrin .* in the browser, went on /.test(Veltrin.recording()));
+  await settle(page);
+  assertSame(await screenOf(page), before, "unmarked");
+  assert.equal(await note(page), "");
   assert.deepEqual(errors, []);
   await context.close();
 });

@@ -85,7 +85,7 @@
   const scripts = new Map();
 
   let firstFrame;
-  const ready = new Promise((resolve) => (firstFrame = resolve));
+  const shown = new Promise((resolve) => (firstFrame = resolve));
   let farewellDone = null;
   // Between Exit and the next run: calls that need the desktop are refused.
   let ended = false;
@@ -203,6 +203,9 @@
     },
   });
   Object.assign(page, session.calls);
+  // The first frame may come before the kept session's storage is settled
+  // (when nothing is kept); ready waits for both, so its line is there.
+  const ready = Promise.all([shown, session.loaded]).then(() => undefined);
 
   // Layout: the screen stands on whole device pixels. At a whole scale each
   // screen pixel is a square of scale x scale device pixels; where the

@@ -22,7 +22,14 @@ function createVeltrinSession(hooks) {
   // The kept recording stops growing here (about ten days of an idle
   // desktop with its Clock open); the session goes on unkept after it.
   const BOUND = 32 * 1024 * 1024;
+  // A line of input is stored within WRITE_MS; an idle desktop's lines
+  // (the clock's seconds, the stretches between them) wait up to IDLE_WRITE_MS,
+  // so idle costs a write every few seconds rather than every second.
   const WRITE_MS = 200;
+  const IDLE_WRITE_MS = 5000;
+  // Set while the store may hold a recording: without it the first run starts
+  // fresh at once, not after the lock and the store.
+  const KEPT_KEY = "veltrin.kept";
 
   const note = document.getElementById("session-note");
   const box = document.getElementById("screen-box");
@@ -96,6 +103,10 @@ function createVeltrinSession(hooks) {
   let keeping = false; // kept is stored as it grows
   let writing = false;
   let writeTimer = null;
+  let writeAt = 0; // when the pending write is due (Date.now())
+  let known = false; // the lock and the store are settled
+  let early = false; // the run going on began before they were
+  let dropping = false; // that run ends for a recording found: its lines go
 
   let kind = FRESH;
   let source = kept; // what the program reads this run
@@ -165,31 +176,73 @@ function createVeltrinSession(hooks) {
       }).catch(() => resolve(true));
     });
   }
-  // Reads what is kept before the first run; a failure leaves a line and a
-  // fresh desktop, never a broken page.
-  const loaded = (async () => {
+  function mayHoldKept() {
+    try {
+      return localStorage.getItem(KEPT_KEY) !== null;
+    } catch {
+      return true; // unknown: the store says
+    }
+  }
+  function markKept(holds) {
+    try {
+      if (holds) localStorage.setItem(KEPT_KEY, "1");
+      else localStorage.removeItem(KEPT_KEY);
+    } catch {
+      // The store is read before each first run then.
+    }
+  }
+  // Reads what is kept; a failure leaves a line and a fresh desktop, never a
+  // broken page. The store is opened while the lock is asked for; it is read
+  // only once the lock is held.
+  async function readStore() {
+    const opening = openStore();
+    opening.catch(() => {});
     // One tab keeps the session: two writing into one store would spoil it.
     if (navigator.locks && !(await holdLock())) {
+      opening.then((database) => database.close(), () => {});
       sayProblem("Another tab of this page keeps the session: this one is fresh and not kept. " +
         "Save recording keeps it.");
-      return;
+      return null;
     }
     try {
-      db = await openStore();
+      db = await opening;
     } catch (error) {
       sayProblem("This browser keeps nothing for this page (" + reason(error) +
         "): the session ends with the page. Save recording keeps it.");
-      return;
+      return null;
     }
     try {
-      kept = await readKept(db);
+      return await readKept(db);
     } catch (error) {
-      kept = emptyText();
       sayProblem("The kept session could not be read (" + reason(error) +
         ") and is forgotten: this is a fresh desktop.");
-      storeWhole();
+      return emptyText();
     }
-  })();
+  }
+  const loaded = readStore().then((text) => {
+    known = true;
+    if (!early) {
+      if (text) {
+        kept = text;
+        if (problem) storeWhole();
+      }
+      return;
+    }
+    // A run began fresh meanwhile, recording into kept.
+    early = false;
+    if (problem) say(problem);
+    if (text && text.bytes > 0 && !forget && runGoing && kind === FRESH) {
+      // A recording the mark did not know of: it is resumed.
+      kept = text;
+      dropping = true;
+      hooks.endRun();
+      return;
+    }
+    if (db) {
+      storeWhole();
+      keeping = !forget;
+    }
+  });
 
   function inStore(fn) {
     if (!db) return;
@@ -208,6 +261,7 @@ function createVeltrinSession(hooks) {
   function storeWhole() {
     stored = kept.bytes;
     nextKey = 0;
+    if (db) markKept(kept.bytes > 0);
     inStore((store) => {
       store.clear();
       for (let at = 0; at < kept.bytes; at += 1048576) {
@@ -222,6 +276,7 @@ function createVeltrinSession(hooks) {
     clearTimeout(writeTimer);
     writeTimer = null;
     if (!keeping || writing || stored === kept.bytes) return;
+    markKept(true);
     const piece = slice(kept, stored, kept.bytes - stored);
     const merge = nextKey - mergeKey + 1 >= MERGE_RECORDS;
     const t = inStore((store) => {
@@ -242,11 +297,31 @@ function createVeltrinSession(hooks) {
     writing = true;
     t.oncomplete = () => {
       writing = false;
-      if (stored < kept.bytes) writeSoon();
+      if (stored < kept.bytes) writeWithin(WRITE_MS);
     };
   }
-  function writeSoon() {
-    if (writeTimer === null) writeTimer = setTimeout(write, WRITE_MS);
+  function writeWithin(ms) {
+    const at = Date.now() + ms;
+    if (writeTimer !== null) {
+      if (writeAt <= at) return;
+      clearTimeout(writeTimer);
+    }
+    writeAt = at;
+    writeTimer = setTimeout(write, ms);
+  }
+  // Lines the recorder writes while nothing happens: "run N", "clock ...".
+  function idleLines(bytes) {
+    let at = 0;
+    while (at < bytes.length) {
+      const r = bytes[at] === 0x72 && bytes[at + 1] === 0x75 && bytes[at + 2] === 0x6e && bytes[at + 3] === 0x20;
+      const c = bytes[at] === 0x63 && bytes[at + 1] === 0x6c && bytes[at + 2] === 0x6f &&
+        bytes[at + 3] === 0x63 && bytes[at + 4] === 0x6b && bytes[at + 5] === 0x20;
+      if (!r && !c) return false;
+      const end = bytes.indexOf(0x0a, at);
+      if (end < 0) return true;
+      at = end + 1;
+    }
+    return true;
   }
   function stopKeeping(error) {
     writing = false;
@@ -272,7 +347,13 @@ function createVeltrinSession(hooks) {
   // The program's calls.
   const calls = {
     async sessionBegin() {
-      await loaded;
+      // Nothing kept (as far as the mark knows): a fresh desktop at once.
+      if (!known && !toPlay && !mayHoldKept()) {
+        early = true;
+      } else {
+        await loaded;
+      }
+      dropping = false;
       hooks.clearConsole();
       runGoing = true;
       resuming = false;
@@ -337,6 +418,7 @@ function createVeltrinSession(hooks) {
       return RESUME;
     },
     sessionRecord(bytes) {
+      if (dropping) return;
       if (resuming) resumed();
       if (kept.bytes + bytes.length > BOUND && keeping) {
         write();
@@ -345,8 +427,9 @@ function createVeltrinSession(hooks) {
           " MiB: a reload goes back to the desktop of " + clockNow() +
           ". Save recording keeps all of it; Start afresh begins a new one.");
       }
+      const idle = idleLines(bytes);
       append(kept, bytes);
-      if (keeping) writeSoon();
+      if (keeping) writeWithin(idle ? IDLE_WRITE_MS : WRITE_MS);
     },
     sessionProgress(text) {
       const at = text.indexOf(": ");
@@ -418,5 +501,5 @@ function createVeltrinSession(hooks) {
     play(e.dataTransfer.files[0]);
   });
 
-  return { calls, recording };
+  return { calls, recording, loaded };
 }
