@@ -160,6 +160,7 @@ bool WebBackend::open_display() {
   display_open_ = true;
   presentation_.invalidate();
   pointer_valid_ = false;
+  first_frame_due_ = true;
   last_yield_ms_ = emscripten_get_now();
   return true;
 }
@@ -277,7 +278,8 @@ void WebBackend::poll(bool pointer_read) {
   if (!text_keys_.empty()) feed_text();
 
   const bool busy = script_active_ || !keys_.empty();
-  if (yield_soon_) {
+  if (yield_soon_ || (first_frame_due_ && pointer_read && !busy)) {
+    first_frame_due_ = false;
     yield(false);
   } else if (!busy && idle_polls_ >= kRestPolls) {
     yield(true);

@@ -113,6 +113,9 @@ class WebBackend : public Backend {
   uint64_t idle_polls_ = 0;
   double last_yield_ms_ = 0;
   bool yield_soon_ = false;
+  // The desktop's first frame is shown at its main loop's first pass, not
+  // after the idle polls that lead to a rest.
+  bool first_frame_due_ = false;
 
   // Scripts from the page, run one at a time.
   std::deque<WebScriptRequest> scripts_;
