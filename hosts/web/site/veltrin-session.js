@@ -183,7 +183,10 @@ function createVeltrinSession(hooks) {
       return true; // unknown: the store says
     }
   }
+  let marked = null; // the mark as last set by this page
   function markKept(holds) {
+    if (marked === holds) return;
+    marked = holds;
     try {
       if (holds) localStorage.setItem(KEPT_KEY, "1");
       else localStorage.removeItem(KEPT_KEY);
