@@ -6,6 +6,8 @@
 # built. Sets BUILD.
 bench_build_dir() {
   BUILD=${1:-build}
+  source tools/deps.sh
+  ensure_packages "${VELTRIN_BUILD_PACKAGES[@]}" "${VELTRIN_BENCH_PACKAGES[@]}"
   if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi

@@ -21,6 +21,11 @@ ensure_packages() {
 VELTRIN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev
   libgif-dev libgtest-dev libgmock-dev libbenchmark-dev libcap-dev)
 
+# What the whole-process figures (bench/*.sh) add: an X server of their own,
+# input sent and pixels read back.
+VELTRIN_BENCH_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick libx11-dev libxext-dev
+  libxtst-dev)
+
 # What building the site for the browser, serving it and testing it in
 # headless Chromium need. npm separately: a nodejs that brings its own npm
 # conflicts with Debian's npm package.
