@@ -28,8 +28,20 @@ cleanup() {
 trap cleanup EXIT
 start_x 1024 768
 : >"$out/desktop.txt"
+cpu_used=0 storm_us=0
 : >"$out/baseline-60.txt"
 : >"$out/baseline-0.txt"
+
+# storm PID WID KIND: the desktop's events of one kind, its CPU and the
+# time they take added up.
+storm() {
+  local before start
+  before=$(cpu_ns "$1")
+  start=$(now_us)
+  "$probe" "$2" "$3" "$count" >>"$out/desktop.txt"
+  storm_us=$((storm_us + $(now_us) - start))
+  cpu_used=$((cpu_used + $(cpu_ns "$1") - before))
+}
 
 # One round of one side: both kinds of event, COUNT each, appended to FILE.
 # VELTRIN_ARGS: options for the desktop (bench/recording.sh records).
@@ -41,12 +53,12 @@ desktop_round() {
   wid=$(window_of "$pid")
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   sleep 0.5
-  "$probe" "$wid" move "$count" >>"$out/desktop.txt"
+  storm "$pid" "$wid" move
   click_device "$wid" 580 455 1  # the Calculator's icon
   click_device "$wid" 268 339 1  # its face, away from the keys: the keyboard
   xdotool mousemove --window "$wid" 630 10  # the pointer still, out of the way
   sleep 0.5
-  "$probe" "$wid" key "$count" >>"$out/desktop.txt"
+  storm "$pid" "$wid" key
   import -window root "$out/screen.png" 2>/dev/null || true
   kill -TERM "$pid"
   wait "$pid" 2>/dev/null || true
@@ -95,5 +107,8 @@ report() {  # LABEL PATTERN
 report "pointer moves" '^move$'
 report "calculator keys" '^key$'
 report "all" '^(move|key)$'
+awk -v c="$cpu_used" -v t="$storm_us" 'BEGIN {
+  printf "  CPU of the desktop over the events: %.0f ms in %.1f s (%.1f %% of one core)\n",
+    c / 1e6, t / 1e6, 100 * c / (t * 1000) }'
 echo "  events that changed nothing within a second: veltrin $(grep -c '^miss' "$out/desktop.txt" || true)," \
   "baselines $(cat "$out"/baseline-*.txt | grep -c '^miss' || true)"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# What recording a session costs: input latency and CPU of the traced
+# What recording a session costs: input latency and CPU of the
 # desktop with and without --record, over the same event storms, run
 # alternately in the same run; idle CPU of the two side by side with the
 # Clock ticking; and how fast a recording grows, busy and idle.
@@ -22,7 +22,7 @@ for round in $(seq 1 "$rounds"); do
     dir=$out/$mode-$round
     args=
     [ "$mode" = record ] && args="--record $dir.rec"
-    VELTRIN_ARGS=$args bash bench/latency.sh "$BUILD" "$count" "$dir" >"$dir.txt"
+    VELTRIN_ARGS=$args bash bench/latency.sh "$BUILD" "$count" "$dir" 1 >"$dir.txt"
     echo "  round $round, $mode:"
     grep -E '^  (all|CPU)' "$dir.txt" | sed 's/^/  /'
   done
