@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/scratch_file.h"
 #include "hosts/headless/headless_backend.h"
 #include "hosts/kit/recorder.h"
 #include "hosts/kit/script.h"
@@ -38,16 +39,7 @@ constexpr uint64_t kMostPolls = 4000;
   std::abort();
 }
 
-const std::string& FilePath() {
-  static const std::string path = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
-           "/resume_fuzz." + std::to_string(getpid());
-  }();
-  return path;
-}
-
-void RemoveFile() { std::remove(FilePath().c_str()); }
+const std::string& FilePath() { return fuzz::scratch_path(); }
 
 bool Blank(std::string_view text) {
   return text.find_first_not_of(" \t\r") == std::string_view::npos;
@@ -171,8 +163,7 @@ Ending Resume(std::string_view kept) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  FilePath();
-  std::atexit(RemoveFile);
+  fuzz::claim_scratch("resume_fuzz");
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/scratch_file.h"
 #include "hosts/kit/settings.h"
 
 namespace {
@@ -44,14 +45,7 @@ bool OneLine(std::string_view text) {
   return !text.empty();
 }
 
-const std::string& FilePath() {
-  static const std::string path = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
-           "/settings_fuzz." + std::to_string(getpid());
-  }();
-  return path;
-}
+const std::string& FilePath() { return fuzz::scratch_path(); }
 
 void WriteFile(std::string_view text) {
   std::FILE* file = std::fopen(FilePath().c_str(), "wb");
@@ -85,13 +79,10 @@ void CheckReadBack(const platform::WindowSettings& settings) {
   }
 }
 
-void RemoveFile() { std::remove(FilePath().c_str()); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  FilePath();
-  std::atexit(RemoveFile);
+  fuzz::claim_scratch("settings_fuzz");
   return 0;
 }
 
