@@ -122,7 +122,11 @@ TEST_P(CalcSequenceTest, DisplayReads) {
 
 // A test name that reads as the keys: "7+8=" becomes "n7_7plus8eq".
 std::string SequenceName(const ::testing::TestParamInfo<Sequence>& info) {
-  std::string name = "n" + std::to_string(info.index) + "_";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+  // a literal + std::string chain.
+  std::string name = "n";
+  name += std::to_string(info.index);
+  name += '_';
   for (const char* p = info.param.keys; *p != '\0'; ++p) {
     const auto c = static_cast<unsigned char>(*p);
     switch (c) {
