@@ -29,7 +29,7 @@ VELTRIN_BENCH_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick libx11-dev libx
 # What building the site for the browser, serving it and testing it in
 # headless Chromium need. npm separately: a nodejs that brings its own npm
 # conflicts with Debian's npm package.
-VELTRIN_WEB_PACKAGES=(cmake ninja-build emscripten binaryen nodejs chromium python3)
+VELTRIN_WEB_PACKAGES=(cmake ninja-build emscripten binaryen terser nodejs chromium python3)
 ensure_web_packages() {
   ensure_packages "${VELTRIN_WEB_PACKAGES[@]}"
   command -v npm >/dev/null 2>&1 || ensure_packages npm
