@@ -710,12 +710,20 @@
     ready.then(() => navigator.serviceWorker.register("sw.js")).catch(() => {});
   }
 
+  function couldNotStart(error) {
+    consoleText += "\nVeltrin could not start: " + String(error) + "\n";
+    consoleView.textContent = consoleText;
+  }
   createVeltrinModule({
     page,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
-  }).catch((error) => {
-    consoleText += "\nVeltrin could not start: " + String(error) + "\n";
-    consoleView.textContent = consoleText;
-  });
+    // The program as index.html has had it compiled meanwhile.
+    instantiateWasm(imports, receive) {
+      veltrinProgram
+        .then((program) => WebAssembly.instantiate(program, imports))
+        .then((instance) => receive(instance), couldNotStart);
+      return {};
+    },
+  }).catch(couldNotStart);
 })();
