@@ -312,14 +312,13 @@ function createVeltrinSession(hooks) {
     writeAt = at;
     writeTimer = setTimeout(write, ms);
   }
-  // Lines the recorder writes while nothing happens: "run N", "clock ...".
+  // Lines the recorder writes while nothing happens: "run N", "at MS" (the
+  // time a line is written at) and "clock ...".
+  const IDLE_WORDS = ["run ", "at ", "clock "].map((word) => Array.from(word, (c) => c.charCodeAt(0)));
   function idleLines(bytes) {
     let at = 0;
     while (at < bytes.length) {
-      const r = bytes[at] === 0x72 && bytes[at + 1] === 0x75 && bytes[at + 2] === 0x6e && bytes[at + 3] === 0x20;
-      const c = bytes[at] === 0x63 && bytes[at + 1] === 0x6c && bytes[at + 2] === 0x6f &&
-        bytes[at + 3] === 0x63 && bytes[at + 4] === 0x6b && bytes[at + 5] === 0x20;
-      if (!r && !c) return false;
+      if (!IDLE_WORDS.some((word) => word.every((b, i) => bytes[at + i] === b))) return false;
       const end = bytes.indexOf(0x0a, at);
       if (end < 0) return true;
       at = end + 1;
