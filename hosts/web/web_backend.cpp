@@ -161,7 +161,7 @@ bool WebBackend::open_display() {
   presentation_.invalidate();
   pointer_valid_ = false;
   first_frame_due_ = true;
-  last_yield_ms_ = emscripten_get_now();
+  last_yield_ms_ = steady_ms_now();
   return true;
 }
 
@@ -278,15 +278,23 @@ void WebBackend::poll(bool pointer_read) {
   if (!text_keys_.empty()) feed_text();
 
   const bool busy = script_active_ || !keys_.empty();
+  // The clock moves on noticeably only where the program did something.
+  const bool look = (polls_ & 15) == 0 || gfx().generation() != generation_looked_;
+  if (look) steady_ms_now();
   if (yield_soon_ || (first_frame_due_ && pointer_read && !busy)) {
     first_frame_due_ = false;
     yield(false);
   } else if (!busy && idle_polls_ >= kRestPolls) {
     yield(true);
-  } else if ((polls_ & 63) == 0 &&
-             emscripten_get_now() - last_yield_ms_ >= kSliceMs) {
+  } else if (look && steady_ms_ - last_yield_ms_ >= kSliceMs) {
     yield(false);
   }
+}
+
+double WebBackend::steady_ms_now() {
+  steady_ms_ = emscripten_get_now();
+  generation_looked_ = gfx().generation();
+  return steady_ms_;
 }
 
 void WebBackend::note_key_wait(bool pointer_read) {
@@ -344,7 +352,7 @@ void WebBackend::yield(bool rest) {
   yield_soon_ = false;
   if (display_open_ && picture_changed()) present();
   web_yield(rest ? 1 : 0);
-  last_yield_ms_ = emscripten_get_now();
+  last_yield_ms_ = steady_ms_now();
   if (rest) idle_polls_ = 0;
   take_events();
 }

@@ -55,6 +55,14 @@ class WebBackend : public Backend {
   // The pointer where a resumed session left it, the buttons as they are.
   void place_pointer(const MouseReading& reading);
 
+  // The browser's steady clock in ms as last looked at: at each yield, at a
+  // poll after the program drew, and every 16 polls. Reading it costs a
+  // call out of the module, which an idle stretch's thousand polls would
+  // pay a thousand times a second.
+  double steady_ms() const { return steady_ms_; }
+  // Looks at the clock now.
+  double steady_ms_now();
+
  private:
   void poll(bool pointer_read);
   // Tells the page when the program starts or stops waiting for a key
@@ -112,6 +120,8 @@ class WebBackend : public Backend {
   uint64_t polls_ = 0;
   uint64_t idle_polls_ = 0;
   double last_yield_ms_ = 0;
+  double steady_ms_ = 0;
+  uint64_t generation_looked_ = 0;  // the picture's, at the last look
   bool yield_soon_ = false;
   // The desktop's first frame is shown at its main loop's first pass, not
   // after the idle polls that lead to a rest.

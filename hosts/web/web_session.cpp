@@ -8,6 +8,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -94,6 +95,7 @@ Backend& WebSession::backend() {
 
 void WebSession::record_fresh() {
   Recorder::Options options;
+  options.now_ms = recorder_clock();
   options.header = {opening("started"),
                     "replay: veltrin-replay FILE OUTDIR; watch: veltrin --play "
                     "FILE; go on: veltrin --resume FILE"};
@@ -144,6 +146,7 @@ bool WebSession::resume() {
     more.first_line = point.lines + 1;
     more.start = seen;
     more.time_offset_ms = static_cast<int64_t>(point.last_at_ms);
+    more.now_ms = recorder_clock();
     recorder_.emplace(host_, sink_, std::move(more));
     return &*recorder_;
   };
@@ -179,6 +182,14 @@ bool WebSession::finish(bool program_ended) {
     host_.console_write(without_name(player_->error()) + "\n");
   }
   return false;
+}
+
+std::function<int64_t()> WebSession::recorder_clock() {
+  // The backend's clock as it last looked: the recorder asks at every poll.
+  const double start = host_.steady_ms_now();
+  return [this, start] {
+    return static_cast<int64_t>(std::max(0.0, host_.steady_ms() - start));
+  };
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,8 @@ class WebSession {
   bool finish(bool program_ended);
 
  private:
+  // The recorder's clock: the backend's, from now.
+  std::function<int64_t()> recorder_clock();
   void record_fresh();
   // Checks the first limit bytes of the page's recording and, when they
   // are well formed, sets up exactly those to be carried out; otherwise
