@@ -127,7 +127,7 @@ bool key_code_bytes(int code, KeyBytes* out) {
 
 }  // namespace
 
-WebBackend::WebBackend() : canvas_(kScreenColumns * kScreenRows, 0xFF000000u) {
+WebBackend::WebBackend() : canvas_(new uint32_t[kScreenColumns * kScreenRows]) {
   // A mouse driver puts the pointer in the middle of the screen at reset.
   mouse_.column = kScreenColumns / 2;
   mouse_.row = kScreenRows / 2;
@@ -147,7 +147,7 @@ bool WebBackend::open_display() {
   }
   static_assert(sizeof(Rgb) == 3);
   web_open(gfx().pixels(), reinterpret_cast<const uint8_t*>(gfx().palette()),
-           canvas_.data(), arrow.data(), kPointerWidth, kPointerHeight);
+           canvas_.get(), arrow.data(), kPointerWidth, kPointerHeight);
   uint16_t codes[256 + EXTENDED_KEY_ROWS];
   int count = 0;
   for (int code = 1; code <= 255; ++code) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,9 @@ class WebBackend : public Backend {
   // on a canvas of its own), its changed rows in the canvas's byte order
   // (R, G, B, A), and where the page's pointer is.
   Presentation presentation_;
-  std::vector<uint32_t> canvas_;
+  // Not filled at start: the first presentation after the display opens
+  // is whole, and the page reads only what was presented.
+  std::unique_ptr<uint32_t[]> canvas_;
   PointerLook shown_pointer_;
   bool pointer_valid_ = false;
   // While a recording plays, the pointer shown is the one it gives.
