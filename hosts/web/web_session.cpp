@@ -20,6 +20,12 @@
 EM_ASYNC_JS(int, web_session_begin, (), {
   return await Module["page"].sessionBegin();
 });
+// The same answer when the page has it without waiting (a first run with
+// nothing kept), else -1: the program's stack is then not unwound and
+// rewound for it before the first frame.
+EM_JS(int, web_session_begin_now, (), {
+  return Module["page"].sessionBeginNow();
+});
 // Copies up to size bytes of the recording this run reads (the kept one, or
 // the one to play) from offset on; returns how many, 0 at its end.
 EM_JS(int, web_session_read, (double offset, char* out, int size), {
@@ -81,7 +87,9 @@ bool WebRecordSink::append(std::string_view text, std::string* /*error*/) {
 }
 
 WebSession::WebSession(WebBackend& host) : host_(host) {
-  kind_ = static_cast<WebRunKind>(web_session_begin());
+  int kind = web_session_begin_now();
+  if (kind < 0) kind = web_session_begin();
+  kind_ = static_cast<WebRunKind>(kind);
   if (kind_ == WebRunKind::kPlay) play();
   if (kind_ == WebRunKind::kResume && !resume()) kind_ = WebRunKind::kFresh;
   if (kind_ == WebRunKind::kFresh) record_fresh();

@@ -346,40 +346,48 @@ function createVeltrinSession(hooks) {
     keeping = db !== null;
   }
 
+  // A run begins: what it is (FRESH, RESUME or PLAY), the page made ready
+  // for it.
+  function begin() {
+    dropping = false;
+    hooks.clearConsole();
+    runGoing = true;
+    resuming = false;
+    box.style.visibility = "";
+    say(problem);
+    if (toPlay) {
+      kind = PLAY;
+      source = toPlay.text;
+      say("Playing " + toPlay.name + "...");
+      return kind;
+    }
+    if (forget || exited || kept.bytes === 0) {
+      forget = false;
+      exited = false;
+      startFresh();
+      kind = FRESH;
+      return kind;
+    }
+    kind = RESUME;
+    source = kept;
+    resuming = true;
+    box.style.visibility = "hidden";
+    say("Resuming the kept session...");
+    return kind;
+  }
+
   // The program's calls.
   const calls = {
+    // Nothing kept (as far as the mark knows): a fresh desktop at once;
+    // -1 when the storage must be read first (sessionBegin).
+    sessionBeginNow() {
+      if (known || toPlay || mayHoldKept()) return -1;
+      early = true;
+      return begin();
+    },
     async sessionBegin() {
-      // Nothing kept (as far as the mark knows): a fresh desktop at once.
-      if (!known && !toPlay && !mayHoldKept()) {
-        early = true;
-      } else {
-        await loaded;
-      }
-      dropping = false;
-      hooks.clearConsole();
-      runGoing = true;
-      resuming = false;
-      box.style.visibility = "";
-      say(problem);
-      if (toPlay) {
-        kind = PLAY;
-        source = toPlay.text;
-        say("Playing " + toPlay.name + "...");
-        return kind;
-      }
-      if (forget || exited || kept.bytes === 0) {
-        forget = false;
-        exited = false;
-        startFresh();
-        kind = FRESH;
-        return kind;
-      }
-      kind = RESUME;
-      source = kept;
-      resuming = true;
-      box.style.visibility = "hidden";
-      say("Resuming the kept session...");
-      return kind;
+      await loaded;
+      return begin();
     },
     sessionRead(offset, size) {
       return slice(source, offset, size);
