@@ -302,8 +302,10 @@
       screenCanvas.width = canvasW;
       screenCanvas.height = canvasH;
     }
+    // The picture covers the screen; the rest of the canvas is the page's.
     screenContext.fillStyle = PAGE_COLOUR;
-    screenContext.fillRect(0, 0, canvasW, canvasH);
+    if (canvasW > screenW) screenContext.fillRect(screenW, 0, canvasW - screenW, canvasH);
+    if (canvasH > screenH) screenContext.fillRect(0, screenH, screenW, canvasH - screenH);
     showArea(0, ROWS - 1, 0, COLUMNS - 1);
     measureBox();
     placePointer();
