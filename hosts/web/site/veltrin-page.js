@@ -48,7 +48,10 @@
   picture.width = COLUMNS;
   picture.height = ROWS;
   const pictureContext = picture.getContext("2d", { alpha: false });
-  const screenContext = screenCanvas.getContext("2d", { alpha: false });
+  // Desynchronized: a drawn area reaches the display without a round of
+  // the page's own rendering (style, layout, paint, commit), which an idle
+  // desktop would otherwise pay at each tick of its Clock.
+  const screenContext = screenCanvas.getContext("2d", { alpha: false, desynchronized: true });
   const pointerContext = pointerCanvas.getContext("2d");
 
   // What the program hands over when it opens its display.
