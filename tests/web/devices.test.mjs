@@ -116,6 +116,28 @@ test("the screen follows the ratio as it changes, and the browser's zoom", limit
   await context.close();
 });
 
+test("a hidden page draws nothing; shown again, its screen is the desktop's as it is now", limit, async () => {
+  const { page, context, errors } = await openDesktop(site.browser, site.server.url,
+    { viewport: { width: 900, height: 700 }, deviceScaleFactor: 1 });
+  await chooseScale(page, "whole");
+  const seen = (hidden) => page.evaluate((value) => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => value });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  await seen(true);
+  // The Clock opens while the page is hidden (on a fixed clock, so its
+  // hands hold still): the canvas keeps the desktop as it was.
+  await page.evaluate(() =>
+    Veltrin.runScript("clock 10:08:30\npointer 520 25\npointer 520 25 left\npointer 300 300\nrun 100\n"));
+  const hidden = wholeScaleMisses(await screenPicture(page), 1);
+  assert.ok(hidden.misses > 0, "the canvas changed while the page was hidden");
+  await seen(false);
+  const { misses, first } = wholeScaleMisses(await screenPicture(page), 1);
+  assert.equal(misses, 0, `shown again: ${misses} device pixels wrong, the first at ${first}`);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test("a phone held upright fits the screen to its width, without blended colours; the bar keeps to one row", limit, async () => {
   const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
   const { page, context, errors } = await openDesktop(site.browser, site.server.url, phone);

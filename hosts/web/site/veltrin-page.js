@@ -54,6 +54,10 @@
   const screenContext = screenCanvas.getContext("2d", { alpha: false, desynchronized: true });
   const pointerContext = pointerCanvas.getContext("2d");
 
+  // The picture's area not yet on the screen canvas (rows first to last,
+  // columns left to right): what changed while the page was hidden.
+  let unshown = null;
+
   // What the program hands over when it opens its display.
   let heap = null;
   let pixelsAt = 0;
@@ -116,7 +120,12 @@
     // The changed area only: rows first to last, columns left to right.
     present(first, last, left, right) {
       pictureContext.putImageData(frame, 0, 0, left, first, right - left + 1, last - first + 1);
-      showArea(first, last, left, right);
+      unshown = unshown
+        ? [Math.min(unshown[0], first), Math.max(unshown[1], last),
+          Math.min(unshown[2], left), Math.max(unshown[3], right)]
+        : [first, last, left, right];
+      // Nobody sees a hidden page: the screen canvas gets it when it shows.
+      if (!document.hidden) showUnshown();
       if (firstFrame) {
         firstFrame();
         firstFrame = null;
@@ -310,8 +319,14 @@
     if (canvasW > screenW) screenContext.fillRect(screenW, 0, canvasW - screenW, canvasH);
     if (canvasH > screenH) screenContext.fillRect(0, screenH, screenW, canvasH - screenH);
     showArea(0, ROWS - 1, 0, COLUMNS - 1);
+    unshown = null;
     measureBox();
     placePointer();
+  }
+  function showUnshown() {
+    if (!unshown) return;
+    showArea(...unshown);
+    unshown = null;
   }
   // The picture's rows first to last, on the screen canvas.
   function showArea(first, last, left, right) {
@@ -440,6 +455,7 @@
   window.addEventListener("blur", release);
   document.addEventListener("visibilitychange", () => {
     if (document.hidden) release();
+    else showUnshown();
   });
 
   // Keys: the program translates; the browser keeps its own shortcuts,
