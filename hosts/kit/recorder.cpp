@@ -253,7 +253,7 @@ void Recorder::choose_line(bool pointer_read) {
   // clock at any poll, so a screen that waits for a key gets it at once.
   if (pointer_read && !pointer_queue_.empty()) {
     seen_mouse_ = pointer_queue_.front();
-    pointer_queue_.pop_front();
+    pointer_queue_.erase(pointer_queue_.begin());
     line_mouse_ = seen_mouse_;
     kind_ = Kind::kPointer;
     return;

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -151,8 +150,9 @@ class Recorder : public ForwardingBackend {
   KeyQueue keys_{KeyQueue::kUnlimited};  // takes each line's keys at once
 
   // Held for later polls: pointer states (a button change each, the
-  // latest position of a move), key bytes, the clock's latest second.
-  std::deque<MouseReading> pointer_queue_;
+  // latest position of a move; each pointer read takes one, so a vector
+  // holding one or two), key bytes, the clock's latest second.
+  std::vector<MouseReading> pointer_queue_;
   std::vector<uint8_t> key_queue_;
   bool clock_due_ = false;
   TimeOfDay host_time_{};

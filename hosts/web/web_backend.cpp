@@ -10,6 +10,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "hosts/web/web_keys.h"
@@ -181,13 +182,15 @@ MouseReading WebBackend::read_mouse() {
   poll(true);
   // Position changes up to and including the next button change, so a
   // press and its release are both seen, one read apart.
-  while (!pointer_queue_.empty()) {
-    const MouseReading next = pointer_queue_.front();
-    pointer_queue_.pop_front();
+  size_t taken = 0;
+  while (taken < pointer_queue_.size()) {
+    const MouseReading next = pointer_queue_[taken++];
     const bool buttons_changed = next.buttons != mouse_.buttons;
     mouse_ = next;
     if (buttons_changed) break;
   }
+  pointer_queue_.erase(pointer_queue_.begin(),
+                       pointer_queue_.begin() + static_cast<std::ptrdiff_t>(taken));
   return mouse_;
 }
 
@@ -268,7 +271,7 @@ void WebBackend::poll(bool pointer_read) {
   ++idle_polls_;
   if (!script_active_ && !scripts_.empty()) {
     WebScriptRequest request = std::move(scripts_.front());
-    scripts_.pop_front();
+    scripts_.erase(scripts_.begin());
     const std::string error = run_.start(request.text);
     run_id_ = request.id;
     script_active_ = true;
@@ -396,7 +399,7 @@ void WebBackend::take_events() {
         // Typed as a paste is: Latin-1 as itself, line ends as Enter.
         PasteCounts counts;
         const std::vector<uint8_t> bytes = paste_keys(text_, &counts);
-        text_keys_.insert(text_keys_.end(), bytes.begin(), bytes.end());
+        text_keys_.insert(text_keys_.begin(), bytes.rbegin(), bytes.rend());
         feed_text();
         break;
       }
@@ -431,8 +434,8 @@ void WebBackend::push_keys(const uint8_t* bytes, size_t count) {
 
 void WebBackend::feed_text() {
   // Typed text holds single bytes only, so it is never split mid-key.
-  while (!text_keys_.empty() && keys_.push(&text_keys_.front(), 1)) {
-    text_keys_.pop_front();
+  while (!text_keys_.empty() && keys_.push(&text_keys_.back(), 1)) {
+    text_keys_.pop_back();
   }
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,12 +100,15 @@ class WebBackend : public Backend {
 
   // Mouse: the device state and the pointer changes waiting to be read.
   // Changes of position alone are merged; each button change is read once.
+  // The queues here are vectors: they stay short, and a deque's code is a
+  // large part of a program the browser downloads.
   MouseReading mouse_;
-  std::deque<MouseReading> pointer_queue_;
+  std::vector<MouseReading> pointer_queue_;
 
-  // Keyboard type-ahead, and typed text waiting for room in it.
+  // Keyboard type-ahead, and typed text waiting for room in it, last byte
+  // first, so that it is fed from the back.
   KeyQueue keys_;
-  std::deque<uint8_t> text_keys_;
+  std::vector<uint8_t> text_keys_;
 
   // Clock: fixed by a script's clock line, else the browser's.
   bool clock_fixed_ = false;
@@ -131,7 +133,7 @@ class WebBackend : public Backend {
   bool first_frame_due_ = false;
 
   // Scripts from the page, run one at a time.
-  std::deque<WebScriptRequest> scripts_;
+  std::vector<WebScriptRequest> scripts_;
   WebScriptRun run_;
   int run_id_ = 0;
   bool script_active_ = false;

@@ -118,6 +118,32 @@ test("typeText, sendKey and keys pressed on the page reach the Calculator as PC 
   await context.close();
 });
 
+test("typed text beyond the room in the type-ahead waits for it and keeps its order", async () => {
+  const { page, context, errors } = await openDesktop(site.browser, site.server.url);
+  await pointAt(page, 580, 25);
+  await page.mouse.down();
+  await page.mouse.up();
+  await pointAt(page, 300, 308);
+  await page.mouse.down();
+  await page.mouse.up();
+  await settle(page);
+  // The first text fills the 4,096 bytes of the type-ahead; the second
+  // waits for room, the third behind it.
+  const texts = ["1+".repeat(2048), "1+".repeat(500) + "0=", "*2="];
+  await page.evaluate((all) => all.forEach((text) => Veltrin.typeText(text)), texts);
+  await page.evaluate(() => Veltrin.runScript("run 20000"));
+  const shown = await screenOf(page);
+
+  const expected = replay([
+    "pointer 580 25", "pointer 580 25 left", "pointer 580 25", "run 100",
+    "pointer 300 308", "pointer 300 308 left", "pointer 300 308", "run 3000",
+    ...texts.join("").match(/.{1,500}/g).map((part) => `text ${part}`), "run 20000", "shot shown",
+  ].join("\n") + "\n");
+  assertSame(shown, expected.shots.shown, "text-waits");
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test("losing focus in a drag releases the button: the drag ends there", async () => {
   const { page, context } = await openDesktop(site.browser, site.server.url);
   await pointAt(page, 460, 25);
