@@ -6,9 +6,19 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
+import zlib from "node:zlib";
 
 import { siteDir, sourceDir } from "./harness.mjs";
 import { readCalls, readList, reaching } from "./wasm_calls.mjs";
+
+// What the browser downloads before the desktop can start, as the web
+// figures measure it.
+test("veltrin.wasm is at most 60 KB gzip -9", () => {
+  const limit = 60 * 1024;
+  const size = zlib.gzipSync(fs.readFileSync(path.join(siteDir, "veltrin.wasm")), { level: 9 }).length;
+  assert.ok(size <= limit, `veltrin.wasm is ${size} bytes gzip -9, over the ${limit} it may be ` +
+    "(hosts/web/veltrin-calls.wasm in the build is the same code with its functions' names)");
+});
 
 test("the program imports no exception trampolines", () => {
   const loader = fs.readFileSync(path.join(siteDir, "veltrin.js"), "utf8");
