@@ -26,7 +26,7 @@ namespace platform {
 
 // Input polls without input or a change of the clock's second after which
 // a poll rests until the next input or the next second. Far more than one
-// round of the idle events of every task. The browser rests after as many.
+// round of the idle events of every task. (The browser has its own count.)
 inline constexpr uint64_t kRestPolls = 1000;
 
 class WindowedHost : public Backend, private WindowKeyActions {

@@ -280,14 +280,14 @@ void WebBackend::poll(bool pointer_read) {
   if (script_active_) step_script(pointer_read);
   if (!text_keys_.empty()) feed_text();
 
-  const bool busy = script_active_ || !keys_.empty();
+  const bool busy = script_active_ || playing_ || !keys_.empty();
   // The clock moves on noticeably only where the program did something.
   const bool look = (polls_ & 15) == 0 || gfx().generation() != generation_looked_;
   if (look) steady_ms_now();
   if (yield_soon_ || (first_frame_due_ && pointer_read && !busy)) {
     first_frame_due_ = false;
     yield(false);
-  } else if (!busy && idle_polls_ >= kRestPolls) {
+  } else if (!busy && idle_polls_ >= kIdlePollsToRest) {
     yield(true);
   } else if (look && steady_ms_ - last_yield_ms_ >= kSliceMs) {
     yield(false);

@@ -17,7 +17,6 @@
 #include "hosts/kit/presentation.h"
 #include "platform/raster.h"
 #include "hosts/kit/view.h"
-#include "hosts/kit/windowed_host.h"  // kRestPolls: it rests as the window does
 
 namespace platform {
 
@@ -25,6 +24,12 @@ class WebBackend : public Backend {
  public:
   // A busy program still gives the browser control this often.
   static constexpr double kSliceMs = 8.0;
+  // Input polls without input after which a poll rests until the next
+  // event or the next second. A main-loop pass is two polls and gives one
+  // task its idle event, so these are eight rounds of all eight tasks; the
+  // window's thousand would cost a wasm run of a millisecond at every tick
+  // of the Clock and every pointer move.
+  static constexpr uint64_t kIdlePollsToRest = 128;
 
   WebBackend();
 
@@ -54,6 +59,8 @@ class WebBackend : public Backend {
   void clear_input();
   // The pointer where a resumed session left it, the buttons as they are.
   void place_pointer(const MouseReading& reading);
+  // A recording plays: its player paces it, and no poll rests meanwhile.
+  void set_playing(bool playing) { playing_ = playing; }
 
   // The browser's steady clock in ms as last looked at: at each yield, at a
   // poll after the program drew, and every 16 polls. Reading it costs a
@@ -97,6 +104,7 @@ class WebBackend : public Backend {
   bool pointer_given_ = false;
   MouseReading given_pointer_{};
   bool run_end_asked_ = false;
+  bool playing_ = false;
 
   // Mouse: the device state and the pointer changes waiting to be read.
   // Changes of position alone are merged; each button change is read once.

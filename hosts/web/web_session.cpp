@@ -173,9 +173,11 @@ void WebSession::play() {
     emscripten_sleep(static_cast<unsigned>(ms));
   };
   player_.emplace(host_, *lines_, std::move(options));
+  host_.set_playing(true);
 }
 
 bool WebSession::finish(bool program_ended) {
+  host_.set_playing(false);
   if (recorder_) recorder_->finish(program_ended);
   host_.draw_pointer_at(nullptr);
   web_session_end(program_ended ? 1 : 0);
