@@ -48,10 +48,6 @@
   picture.width = COLUMNS;
   picture.height = ROWS;
   const pictureContext = picture.getContext("2d", { alpha: false });
-  // Desynchronized: a drawn area reaches the display without a round of
-  // the page's own rendering (style, layout, paint, commit), which an idle
-  // desktop would otherwise pay at each tick of its Clock.
-  const screenContext = screenCanvas.getContext("2d", { alpha: false, desynchronized: true });
   const pointerContext = pointerCanvas.getContext("2d");
 
   // The picture's area not yet on the screen canvas (rows first to last,
@@ -259,12 +255,15 @@
   function exactDevice(n) {
     for (const parts of [1, 64]) {
       for (let d = n; d < n + 64; ++d) {
-        const units = (d * parts) / ratio;
-        // (A zoom's ratio is a float: 1.1 is 1.100000023841858.)
-        if (Math.abs(units - Math.round(units)) < 1e-3) return d;
+        if (exact(d, parts)) return d;
       }
     }
     return n;
+  }
+  function exact(device, parts) {
+    const units = (device * parts) / ratio;
+    // (A zoom's ratio is a float: 1.1 is 1.100000023841858.)
+    return Math.abs(units - Math.round(units)) < 1e-3;
   }
   const cssOf = (device) => Math.round((device * 64) / ratio) / 64;
   function fitted(w, h) {
@@ -310,14 +309,7 @@
     box.dataset.ratio = String(ratio);
     box.dataset.screen = screenW + " " + screenH;
     scaleChoice.value = mode;
-    if (screenCanvas.width !== canvasW || screenCanvas.height !== canvasH) {
-      screenCanvas.width = canvasW;
-      screenCanvas.height = canvasH;
-    }
-    // The picture covers the screen; the rest of the canvas is the page's.
-    screenContext.fillStyle = PAGE_COLOUR;
-    if (canvasW > screenW) screenContext.fillRect(screenW, 0, canvasW - screenW, canvasH);
-    if (canvasH > screenH) screenContext.fillRect(0, screenH, screenW, canvasH - screenH);
+    layBands(canvasW, canvasH);
     showArea(0, ROWS - 1, 0, COLUMNS - 1);
     unshown = null;
     measureBox();
@@ -328,17 +320,72 @@
     showArea(...unshown);
     unshown = null;
   }
-  // The picture's rows first to last, on the screen canvas.
-  function showArea(first, last, left, right) {
-    screenContext.imageSmoothingEnabled = false;
+  // The screen is drawn on bands of the picture's rows, a canvas each,
+  // under the screen element (which takes the focus and the keys): the
+  // browser hands the display the whole of a canvas each time it changes,
+  // so a tick of the Clock or the status line under a moving pointer costs
+  // a band, not the whole screen. One band where a band's edge would not
+  // fall on whole device pixels, and when fitted. The canvases are
+  // desynchronized: what is drawn reaches the display without a round of
+  // the page's own rendering.
+  const BAND_ROWS = 80;
+  const bands = []; // { canvas, context, first, rows } from the top
+  function layBands(canvasW, canvasH) {
+    let rows = ROWS;
     if (wholeScale > 0) {
-      const rows = last - first + 1;
-      const columns = right - left + 1;
-      screenContext.drawImage(picture, left, first, columns, rows,
-        left * wholeScale, first * wholeScale, columns * wholeScale, rows * wholeScale);
-    } else {
+      let edgesExact = true;
+      for (let row = BAND_ROWS; row < ROWS; row += BAND_ROWS) {
+        const device = row * wholeScale;
+        edgesExact &&= exact(device, 1) || exact(device, 64);
+      }
+      if (edgesExact) rows = BAND_ROWS;
+    }
+    const count = ROWS / rows;
+    while (bands.length > count) bands.pop().canvas.remove();
+    while (bands.length < count) {
+      const canvas = document.createElement("canvas");
+      canvas.className = "band";
+      box.insertBefore(canvas, screenCanvas);
+      bands.push({ canvas, context: canvas.getContext("2d", { alpha: false, desynchronized: true }) });
+    }
+    bands.forEach((band, i) => {
+      band.first = i * rows;
+      band.rows = rows;
+      // The last band takes the rest of the canvas below the screen.
+      const top = band.first * (wholeScale || 0);
+      const height = i === count - 1 ? canvasH - top : rows * wholeScale;
+      if (band.canvas.width !== canvasW || band.canvas.height !== height) {
+        band.canvas.width = canvasW;
+        band.canvas.height = height;
+      }
+      band.canvas.style.top = cssOf(top) + "px";
+      band.canvas.style.width = cssOf(canvasW) + "px";
+      band.canvas.style.height = cssOf(height) + "px";
+      // The picture covers the screen; the rest of the canvas is the page's.
+      band.context.fillStyle = PAGE_COLOUR;
+      const below = i === count - 1 ? screenH - top : height;
+      if (canvasW > screenW) band.context.fillRect(screenW, 0, canvasW - screenW, height);
+      if (height > below) band.context.fillRect(0, below, screenW, height - below);
+    });
+  }
+  // The picture's rows first to last, columns left to right, on the bands.
+  function showArea(first, last, left, right) {
+    if (wholeScale === 0) {
       // Fitted rows do not end on whole device rows: the whole picture.
-      screenContext.drawImage(picture, 0, 0, COLUMNS, ROWS, 0, 0, screenW, screenH);
+      const context = bands[0].context;
+      context.imageSmoothingEnabled = false;
+      context.drawImage(picture, 0, 0, COLUMNS, ROWS, 0, 0, screenW, screenH);
+      return;
+    }
+    const s = wholeScale;
+    const columns = right - left + 1;
+    for (const band of bands) {
+      const top = Math.max(first, band.first);
+      const bottom = Math.min(last, band.first + band.rows - 1);
+      if (top > bottom) continue;
+      band.context.imageSmoothingEnabled = false;
+      band.context.drawImage(picture, left, top, columns, bottom - top + 1,
+        left * s, (top - band.first) * s, columns * s, (bottom - top + 1) * s);
     }
   }
   function measureBox() {
