@@ -370,6 +370,96 @@ TEST(IndexedPresentationTest, SameRowsAndPixelsAsTheConvertedPicture) {
   EXPECT_EQ(screen.pixel(636, 474), 0);  // the pointer never enters the screen
 }
 
+// A page shows its own pointer and takes R, G, B, A bytes: its picture is
+// the window's without the pointer, byte for byte in that order, with the
+// same bands as the window's for the screen alone, whatever the pointer does.
+TEST(PagePresentationTest, TheWindowsPictureWithoutThePointerInRgbaBytes) {
+  platform::Raster screen;
+  platform::Presentation window;
+  platform::Presentation page({false, platform::PixelLayout::kRgbaBytes});
+  const PointerLook hidden;
+  struct Step {
+    const char* what;
+    void (*draw)(platform::Raster&);
+    PointerLook pointer;
+    platform::ProgressLook progress = {};
+  };
+  const Step steps[] = {
+      {"first", [](platform::Raster&) {}, PointerLook{}},
+      {"every colour", [](platform::Raster& r) {
+         for (int c = 0; c < platform::kPaletteSize; ++c) {
+           r.set_fill_colour(c);
+           r.fill_rect(c * 37 + 1, 3 + c, c * 37 + 40, 300 - c);  // odd edges, overlaps
+         }
+       }, PointerLook{}},
+      {"pointer shown", [](platform::Raster&) {}, PointerLook{true, 100, 80}},
+      {"drawn under the pointer", [](platform::Raster& r) { r.plot(101, 83, 14); },
+       PointerLook{true, 300, 90}},
+      {"palette", [](platform::Raster& r) { r.set_palette_entry(4, 10, 20, 30); },
+       PointerLook{true, 300, 90}},
+      {"progress", [](platform::Raster&) {}, PointerLook{}, {true, 500}},
+      {"progress gone", [](platform::Raster& r) { r.plot(7, 400, 9); }, PointerLook{}},
+  };
+  for (const Step& step : steps) {
+    step.draw(screen);
+    EXPECT_EQ(page.changed(screen, step.pointer, step.progress),
+              window.changed(screen, hidden, step.progress))
+        << step.what;
+    platform::Raster copy = screen;  // each takes the dirty rows for itself
+    const PresentedRows want = window.update(copy, hidden, step.progress);
+    const PresentedRows got = page.update(screen, step.pointer, step.progress);
+    EXPECT_EQ(got.whole, want.whole) << step.what;
+    ASSERT_EQ(got.count, want.count) << step.what;
+    for (int b = 0; b < got.count; ++b) {
+      EXPECT_EQ(got.bands[b].first, want.bands[b].first) << step.what;
+      EXPECT_EQ(got.bands[b].last, want.bands[b].last) << step.what;
+      EXPECT_EQ(got.bands[b].first_column, want.bands[b].first_column) << step.what;
+      EXPECT_EQ(got.bands[b].last_column, want.bands[b].last_column) << step.what;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(page.pixels());
+    int wrong = 0;
+    for (int i = 0; i < kScreenColumns * kScreenRows && wrong < 3; ++i) {
+      const uint32_t p = window.pixels()[i];
+      const uint8_t rgba[4] = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                               static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 24)};
+      if (std::memcmp(bytes + 4 * i, rgba, 4) != 0) {
+        ADD_FAILURE() << step.what << ": pixel (" << i % kScreenColumns << ", "
+                      << i / kScreenColumns << ")";
+        ++wrong;
+      }
+    }
+  }
+  EXPECT_FALSE(page.changed(screen, PointerLook{true, 5, 5}));  // its pointer is not drawn
+}
+
+// Both converters give the canvas's bytes for every index in every place
+// of a run (the shuffles' 16 at a time, the pairs', the single tail).
+TEST(PagePresentationTest, BothConvertersGiveRgbaBytes) {
+  platform::Rgb palette[platform::kPaletteSize];
+  for (int c = 0; c < platform::kPaletteSize; ++c) {
+    palette[c] = {static_cast<uint8_t>(c * 16 + 1), static_cast<uint8_t>(255 - c),
+                  static_cast<uint8_t>(c * 7 + 100)};
+  }
+  platform::FrameColours colours;
+  platform::make_frame_colours(palette, &colours, platform::PixelLayout::kRgbaBytes);
+  std::vector<uint8_t> indices(kScreenColumns * kScreenRows);
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i * 7 + i / 640);
+  for (const auto converter : {platform::FrameConverter::kBest, platform::FrameConverter::kPortable}) {
+    std::vector<uint32_t> out(indices.size(), 0);
+    platform::convert_area(indices.data(), colours, out.data(), 0, 3, 5, 602, converter);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(out.data());
+    for (int row = 0; row <= 3; ++row) {
+      for (int column = 5; column <= 602; ++column) {
+        const size_t i = static_cast<size_t>(row) * kScreenColumns + column;
+        const platform::Rgb& c = palette[indices[i] & 15];
+        const uint8_t want[4] = {c.r, c.g, c.b, 0xFF};
+        ASSERT_EQ(std::memcmp(bytes + 4 * i, want, 4), 0) << column << ", " << row;
+      }
+    }
+    EXPECT_EQ(out[4], 0u);  // outside the area
+  }
+}
+
 // Only a band's columns are written, however they meet the scale and the
 // output's edges; widening gives each pixel scale times at every count.
 TEST(ScaledOutput, OnlyTheBandsColumnsAreWritten) {

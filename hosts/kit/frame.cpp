@@ -22,6 +22,13 @@ uint32_t argb(const Rgb& c) {
   return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
 }
 
+uint32_t rgba_bytes(const Rgb& c) {
+  const uint8_t bytes[4] = {c.r, c.g, c.b, 0xFF};
+  uint32_t pixel;
+  std::memcpy(&pixel, bytes, sizeof pixel);
+  return pixel;
+}
+
 // Eight indices a step: their low nibbles, each even byte then holding its
 // pair's index (first pixel low, second high) for one look-up.
 void convert_pairs(const uint8_t* in, const FrameColours& colours,
@@ -45,8 +52,9 @@ void convert_pairs(const uint8_t* in, const FrameColours& colours,
 }
 
 #if VELTRIN_FRAME_SHUFFLES
-// One byte plane (blue, green, red, alpha) of the 16 colours per register;
-// a shuffle by the indices picks each pixel's byte, and interleaving the
+// One byte plane of the 16 colours per register, in the pixels' memory
+// order (blue, green, red, alpha for ARGB words on this processor); a
+// shuffle by the indices picks each pixel's byte, and interleaving the
 // four planes gives the pixels in memory order.
 __attribute__((target("ssse3"))) void convert_shuffles(
     const uint8_t* in, const FrameColours& colours, uint32_t* out,
@@ -91,8 +99,11 @@ bool have_shuffles() {
 
 }  // namespace
 
-void make_frame_colours(const Rgb palette[kPaletteSize], FrameColours* out) {
-  for (int c = 0; c < kPaletteSize; ++c) out->single[c] = argb(palette[c]);
+void make_frame_colours(const Rgb palette[kPaletteSize], FrameColours* out,
+                        PixelLayout layout) {
+  for (int c = 0; c < kPaletteSize; ++c) {
+    out->single[c] = layout == PixelLayout::kRgbaBytes ? rgba_bytes(palette[c]) : argb(palette[c]);
+  }
   for (int high = 0; high < kPaletteSize; ++high) {
     for (int low = 0; low < kPaletteSize; ++low) {
       out->pair[high * kPaletteSize + low] =

@@ -105,25 +105,30 @@ PointerLook pointer_look(const MouseReading& mouse, int visibility_level) {
   return look;
 }
 
-Presentation::Presentation()
-    : frame_(kScreenColumns * kScreenRows, kBlack),
-      presented_(kScreenColumns * kScreenRows, kBlack) {}
+Presentation::Presentation(PresentationForm form)
+    : form_(form),
+      frame_(kScreenColumns * kScreenRows, kBlack),
+      presented_(form.draws_pointer ? kScreenColumns * kScreenRows : 0, kBlack) {}
 
 void Presentation::invalidate() { invalid_ = true; }
 
 bool Presentation::changed(const Raster& screen, const PointerLook& pointer,
                            const ProgressLook& progress) const {
   if (progress.shown || progress_.shown) return invalid_ || progress != progress_;
-  return invalid_ || screen.generation() != generation_ || pointer != pointer_;
+  const bool moved = form_.draws_pointer && pointer != pointer_;
+  return invalid_ || screen.generation() != generation_ || moved;
 }
 
-PresentedRows Presentation::update(Raster& screen, const PointerLook& pointer,
+PresentedRows Presentation::update(Raster& screen, const PointerLook& shown_pointer,
                                    const ProgressLook& progress) {
+  const PointerLook pointer = form_.draws_pointer ? shown_pointer : PointerLook{};
   PresentedRows rows;
   if (progress.shown) {
     // The screen is left as it is; what it drew meanwhile is taken when
-    // the progress has gone, by a whole conversion.
-    draw_progress(presented_.data(), progress.permille, kBlack, 0xFFFFFFFFu);
+    // the progress has gone, by a whole conversion. Black and white are
+    // the same words in either layout.
+    uint32_t* picture = form_.draws_pointer ? presented_.data() : frame_.data();
+    draw_progress(picture, progress.permille, kBlack, 0xFFFFFFFFu);
     progress_ = progress;
     valid_ = false;
     invalid_ = false;
@@ -142,7 +147,7 @@ PresentedRows Presentation::update(Raster& screen, const PointerLook& pointer,
   }
   Raster::DirtyArea areas[Raster::kDirtyAreas];
   const int count = take_areas(screen, rows.whole, areas);
-  if (rows.whole) make_frame_colours(palette_, &colours_);
+  if (rows.whole) make_frame_colours(palette_, &colours_, form_.layout);
   for (int i = 0; i < count; ++i) {
     convert_area(screen.pixels(), colours_, frame_.data(), areas[i].first_row,
                  areas[i].last_row, areas[i].first_column, areas[i].last_column);
@@ -151,8 +156,10 @@ PresentedRows Presentation::update(Raster& screen, const PointerLook& pointer,
 
   // Areas to show again: the changed ones, and where the pointer was and is.
   find_bands(areas, count, pointer_, pointer, &rows);
-  copy_bands(rows, frame_.data(), presented_.data());
-  if (pointer.shown) draw_pointer(presented_.data(), pointer.column, pointer.row);
+  if (form_.draws_pointer) {
+    copy_bands(rows, frame_.data(), presented_.data());
+    if (pointer.shown) draw_pointer(presented_.data(), pointer.column, pointer.row);
+  }
 
   generation_ = screen.generation();
   pointer_ = pointer;

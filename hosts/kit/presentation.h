@@ -1,7 +1,8 @@
 // The picture a host presents: the screen memory converted to 32-bit pixels
-// through the palette, the pointer's arrow composed over it, and which rows
-// have to be shown again since the last presentation. A host only puts
-// those rows on its display (hosts/kit/scaled_output.h scales them).
+// through the palette, the pointer's arrow composed over it (unless the
+// host shows a pointer of its own), and which rows have to be shown again
+// since the last presentation. A host only puts those rows on its display
+// (hosts/kit/scaled_output.h scales them).
 #pragma once
 
 #include <cstdint>
@@ -87,9 +88,17 @@ struct PresentedRows {
   RowBand bands[kMaxBands];
 };
 
+// How a host takes the picture: the pointer drawn over it (a window) or
+// not (a page shows its own), and the pixels' layout. Without the pointer
+// the screen is converted once, straight into the picture the host reads.
+struct PresentationForm {
+  bool draws_pointer = true;
+  PixelLayout layout = PixelLayout::kArgbWord;
+};
+
 class Presentation {
  public:
-  Presentation();
+  explicit Presentation(PresentationForm form = {});
 
   // What the host showed is gone (a new or exposed window, a new size):
   // the next update presents everything.
@@ -98,17 +107,23 @@ class Presentation {
   bool changed(const Raster& screen, const PointerLook& pointer,
                const ProgressLook& progress = {}) const;
   // Brings the picture up to what the screen and the pointer show now and
-  // says which of its rows changed. A progress shown is the whole picture
-  // instead; the screen is shown whole again once it is gone.
+  // says which of its rows changed (the pointer counts only when the form
+  // draws it). A progress shown is the whole picture instead; the screen
+  // is shown whole again once it is gone.
   PresentedRows update(Raster& screen, const PointerLook& pointer,
                        const ProgressLook& progress = {});
 
-  // 640 x 480 ARGB pixels, top row first, pointer included.
-  const uint32_t* pixels() const { return presented_.data(); }
+  // 640 x 480 pixels in the form's layout, top row first, pointer
+  // included when the form draws it. They stay where they are for the
+  // presentation's life.
+  const uint32_t* pixels() const {
+    return form_.draws_pointer ? presented_.data() : frame_.data();
+  }
 
  private:
+  PresentationForm form_;
   std::vector<uint32_t> frame_;      // the screen without the pointer
-  std::vector<uint32_t> presented_;  // frame_ with the pointer over it
+  std::vector<uint32_t> presented_;  // frame_ with the pointer over it, if drawn
   Rgb palette_[kPaletteSize] = {};
   FrameColours colours_ = {};  // palette_ as pixels
   bool valid_ = false;         // frame_ holds a whole conversion

@@ -102,12 +102,6 @@ enum EventType : int {
   kEventEndRun = 20,  // the page's session controls end this run
 };
 
-// The canvas takes R, G, B, A bytes; the presented pixels are A, R, G, B
-// from the high byte down, so red and blue change places.
-uint32_t canvas_pixel(uint32_t argb) {
-  return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
-}
-
 // The pointer is the page's, never part of the presented picture.
 constexpr PointerLook kNoPointer{};
 
@@ -128,7 +122,7 @@ bool key_code_bytes(int code, KeyBytes* out) {
 
 }  // namespace
 
-WebBackend::WebBackend() : canvas_(new uint32_t[kScreenColumns * kScreenRows]) {
+WebBackend::WebBackend() {
   // A mouse driver puts the pointer in the middle of the screen at reset.
   mouse_.column = kScreenColumns / 2;
   mouse_.row = kScreenRows / 2;
@@ -148,7 +142,7 @@ bool WebBackend::open_display() {
   }
   static_assert(sizeof(Rgb) == 3);
   web_open(gfx().pixels(), reinterpret_cast<const uint8_t*>(gfx().palette()),
-           canvas_.get(), arrow.data(), kPointerWidth, kPointerHeight);
+           presentation_.pixels(), arrow.data(), kPointerWidth, kPointerHeight);
   uint16_t codes[256 + EXTENDED_KEY_ROWS];
   int count = 0;
   for (int code = 1; code <= 255; ++code) {
@@ -464,18 +458,11 @@ bool WebBackend::picture_changed() const {
 
 void WebBackend::present() {
   if (presentation_.changed(gfx(), kNoPointer)) {
-    const PresentedRows rows = presentation_.update(gfx(), kNoPointer);
-    const uint32_t* picture = presentation_.pixels();
     // Only the changed areas are converted and handed over, as the
     // window hosts present them.
+    const PresentedRows rows = presentation_.update(gfx(), kNoPointer);
     for (int b = 0; b < rows.count; ++b) {
-      const RowBand band = rows.bands[b];
-      for (int y = band.first; y <= band.last; ++y) {
-        const int row = y * kScreenColumns;
-        for (int x = band.first_column; x <= band.last_column; ++x) {
-          canvas_[static_cast<size_t>(row + x)] = canvas_pixel(picture[row + x]);
-        }
-      }
+      const RowBand& band = rows.bands[b];
       web_present(band.first, band.last, band.first_column, band.last_column);
     }
   }

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,12 +91,9 @@ class WebBackend : public Backend {
   bool display_open_ = false;
 
   // Presentation: the picture without the pointer (which the page shows
-  // on a canvas of its own), its changed rows in the canvas's byte order
-  // (R, G, B, A), and where the page's pointer is.
-  Presentation presentation_;
-  // Not filled at start: the first presentation after the display opens
-  // is whole, and the page reads only what was presented.
-  std::unique_ptr<uint32_t[]> canvas_;
+  // on a canvas of its own), converted straight into the canvas's byte
+  // order (R, G, B, A), which the page reads; and where its pointer is.
+  Presentation presentation_{PresentationForm{false, PixelLayout::kRgbaBytes}};
   PointerLook shown_pointer_;
   bool pointer_valid_ = false;
   // While a recording plays, the pointer shown is the one it gives.
