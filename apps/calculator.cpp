@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/memory.h"
@@ -190,74 +191,6 @@ void CalcPoint() {
   SetText(TheCalc.display, entry);
 }
 
-// The texts hold at most 19 digits ("-", 13 digits, ".", 6 digits), so the
-// digits and the power of ten dividing them fit 64 bits, and the quotient is
-// rounded exactly by long division. strtod gives the same doubles, but
-// through 128-bit long double arithmetic, which the browser's program would
-// carry in software: a tenth of its download.
-constexpr int kNumberDigits = 19;
-constexpr uint64_t kLargestScale = 10'000'000'000'000'000'000u;
-
-double CalcTextValue(const char* text, const char** end) {
-  const char* p = text;
-  const bool negative = *p == '-';
-  if (negative) ++p;
-  uint64_t digits = 0;  // every digit read, the point left out
-  uint64_t scale = 1;   // 10 to the number of digits after the point
-  int counted = 0;      // digits read after leading zeros
-  bool any = false;
-  bool point = false;
-  for (;; ++p) {
-    if (*p == '.' && !point) {
-      point = true;
-      continue;
-    }
-    if (*p < '0' || *p > '9') break;
-    if (digits != 0 || *p != '0') {
-      if (counted == kNumberDigits) break;
-      ++counted;
-    }
-    digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-    if (point) {
-      if (scale == kLargestScale) break;
-      scale *= 10;
-    }
-    any = true;
-  }
-  if (!any) {
-    if (end != nullptr) *end = text;
-    return 0.0;
-  }
-  if (end != nullptr) *end = p;
-  if (digits == 0) return negative ? -0.0 : 0.0;
-
-  // digits / scale as quotient * 2^exponent: 54 bits of quotient (53 and
-  // one to round by), the bits below it only told apart from none.
-  constexpr uint64_t kTop = uint64_t{1} << 54;
-  uint64_t quotient = digits / scale;
-  uint64_t rest = digits % scale;
-  int exponent = 0;
-  bool below = false;
-  while (quotient >= kTop) {
-    below = below || (quotient & 1) != 0;
-    quotient >>= 1;
-    ++exponent;
-  }
-  while (quotient < kTop / 2) {
-    const bool bit = rest >= scale - rest;  // 2 * rest >= scale, unwrapped
-    rest = bit ? rest - (scale - rest) : rest + rest;
-    quotient = (quotient << 1) | (bit ? 1 : 0);
-    --exponent;
-  }
-  below = below || rest != 0;
-  const bool half = (quotient & 1) != 0;
-  quotient >>= 1;
-  ++exponent;
-  if (half && (below || (quotient & 1) != 0)) ++quotient;
-  const double value = std::ldexp(static_cast<double>(quotient), exponent);
-  return negative ? -value : value;
-}
-
 void CalcOperate(char op) {
   CalcState& calc = TheCalc;
   const bool nothing_entered = std::strcmp(calc.entry, "0") == 0;
@@ -273,8 +206,8 @@ void CalcOperate(char op) {
   }
 
   double r = 0.0;
-  calc.a = CalcTextValue(calc.accum);
-  calc.b = CalcTextValue(calc.entry);
+  calc.a = std::strtod(calc.accum, nullptr);
+  calc.b = std::strtod(calc.entry, nullptr);
   switch (calc.pending) {
     case '+':
       r = calc.a + calc.b;
@@ -389,8 +322,8 @@ void CalculatorCheck(RuleReport& report) {
   if (calc.window == nullptr || !terminated) return;
 
   CheckEntry(report, calc.entry);
-  const char* end = nullptr;
-  CalcTextValue(calc.accum, &end);
+  char* end = nullptr;
+  std::strtod(calc.accum, &end);
   if (calc.accum[0] == '\0' || end == nullptr || *end != '\0') {
     report.Fail("calculator accum \"%s\" is not a number", calc.accum);
   }

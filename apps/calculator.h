@@ -34,13 +34,6 @@ void CalcDigit(char digit);
 void CalcPoint();
 void CalcOperate(char op);
 void CalcPaintDisplay(int16_t x, int16_t y);
-// The value of the leading part of text that is a decimal number as the
-// Calculator writes them: an optional minus, digits, an optional point and
-// digits ("-12.500000", "0.", ".5"), at most 19 digits after leading
-// zeros; 0.0 if there is none. Rounded to the nearest double, ties to even,
-// as the C library's strtod rounds. *end, if given, points past the part
-// read.
-double CalcTextValue(const char* text, const char** end = nullptr);
 void CalculatorReset();
 // The rules of TheCalc once started, told to the invariant checker.
 void CalculatorCheck(RuleReport& report);

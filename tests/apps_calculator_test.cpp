@@ -4,11 +4,8 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <random>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -213,81 +210,6 @@ TEST(CalcStateTest, ResultCarriedOnIsRoundedToSixDecimals) {
   Type("c1234567.5+0.25=");  // 1234567.750000: cut, not rounded
   EXPECT_STREQ(TheCalc.accum, "1234567.750000");
   EXPECT_STREQ(TheCalc.display, "1234567.7");
-}
-
-// The texts' values are strtod's, to the bit (the sign of zero too), and the
-// part read is the same: every form the Calculator writes, "%f" texts of
-// results across its range, typed entries, and halfway cases, which round
-// to even.
-void ExpectStrtodValue(const std::string& text) {
-  char* strtod_end = nullptr;
-  const double expected = std::strtod(text.c_str(), &strtod_end);
-  const char* end = nullptr;
-  const double value = CalcTextValue(text.c_str(), &end);
-  uint64_t expected_bits = 0;
-  uint64_t bits = 0;
-  std::memcpy(&expected_bits, &expected, sizeof expected);
-  std::memcpy(&bits, &value, sizeof value);
-  ASSERT_EQ(bits, expected_bits) << '"' << text << "\" gives " << value << ", strtod "
-                                 << expected;
-  ASSERT_EQ(end - text.c_str(), strtod_end - text.c_str()) << '"' << text << '"';
-}
-
-TEST(CalcTextValueTest, GivesStrtodsDoubleForEveryTextTheCalculatorWrites) {
-  for (const char* text :
-       {"0", "-0", "-0.000000", "0.", ".5", "-.5", "5.", "12.5+",
-        "1.2.3", "99999999.000000", "-1234567890123.123456", "0.000001", "0.1", "0.3",
-        "2.000001", "0.666667", "00012", "000.000", "9007199254740993",
-        "9007199254740995", "9223372036854775808", "9999999999999999999",
-        "1844674407370955161", "4503599627370496.5", "4503599627370497.5",
-        "0.0000000000000000001", "1.000000000000000001"}) {
-    ExpectStrtodValue(text);
-  }
-  // No number at all: 0.0, nothing read (where C libraries differ on the
-  // sign of that zero).
-  for (const char* text : {"", "-", ".", "-.", "+1", " 1", "x"}) {
-    const char* end = nullptr;
-    const double value = CalcTextValue(text, &end);
-    EXPECT_TRUE(value == 0.0 && !std::signbit(value)) << '"' << text << '"';
-    EXPECT_EQ(end, text) << '"' << text << '"';
-  }
-  std::mt19937_64 random(26);
-  char text[64];
-  for (int i = 0; i < 100000; ++i) {
-    // Results: "%f" as the Calculator writes them, 21 characters at most.
-    const double magnitude = std::pow(10.0, std::uniform_real_distribution<>(-7, 13)(random));
-    const double result = (random() & 1) != 0 ? -magnitude : magnitude / 1e5;
-    std::snprintf(text, sizeof text, "%f", result);
-    if (std::strlen(text) <= 21) ExpectStrtodValue(text);
-    // Typed and moved texts: up to 19 digits, a point anywhere or none.
-    const int digits = static_cast<int>(random() % 19) + 1;
-    std::string typed = (random() & 1) != 0 ? "-" : "";
-    const int point = static_cast<int>(random() % (digits + 2)) - 1;
-    for (int d = 0; d < digits; ++d) {
-      if (d == point) typed += '.';
-      typed += static_cast<char>('0' + random() % 10);
-    }
-    if (point == digits) typed += '.';
-    ExpectStrtodValue(typed);
-    // Halfway between two doubles: an odd 54-bit number times a power of
-    // two, written in full.
-    const uint64_t odd = (uint64_t{1} << 53) | (random() & ((uint64_t{1} << 53) - 1)) | 1;
-    const int shift = static_cast<int>(random() % 12) - 2;
-    if (shift >= 0) {
-      if (shift <= 9) {
-        std::snprintf(text, sizeof text, "%llu",
-                      static_cast<unsigned long long>(odd << shift));
-        ExpectStrtodValue(text);
-      }
-    } else {
-      // odd / 2^n = odd * 5^n / 10^n.
-      uint64_t scaled = odd;
-      for (int n = 0; n < -shift; ++n) scaled *= 5;
-      std::string half = std::to_string(scaled);
-      half.insert(half.size() + static_cast<size_t>(shift), ".");
-      ExpectStrtodValue(half);
-    }
-  }
 }
 
 // Through the real program: keys clicked with the mouse and typed, the strip
