@@ -105,10 +105,12 @@ PointerLook pointer_look(const MouseReading& mouse, int visibility_level) {
   return look;
 }
 
+// The pictures start zeroed, which is one fill of memory (the browser's is
+// native): nothing shows them before the first update, which is whole.
 Presentation::Presentation(PresentationForm form)
     : form_(form),
-      frame_(kScreenColumns * kScreenRows, kBlack),
-      presented_(form.draws_pointer ? kScreenColumns * kScreenRows : 0, kBlack) {}
+      frame_(kScreenColumns * kScreenRows),
+      presented_(form.draws_pointer ? kScreenColumns * kScreenRows : 0) {}
 
 void Presentation::invalidate() { invalid_ = true; }
 
