@@ -25,6 +25,7 @@ const number = (name, fallback) => Number(process.env[name] || fallback);
 const FIRST_ROUNDS = number("VELTRIN_BENCH_ROUNDS", 11);
 const IDLE_ROUNDS = number("VELTRIN_BENCH_IDLE_ROUNDS", 2);
 const IDLE_SECONDS = number("VELTRIN_BENCH_IDLE_SECONDS", 30);
+const IDLE_WARM_SECONDS = number("VELTRIN_BENCH_IDLE_WARM_SECONDS", 5);
 const MOTION_ROUNDS = number("VELTRIN_BENCH_MOTION_ROUNDS", 3);
 const MOTION_SECONDS = number("VELTRIN_BENCH_MOTION_SECONDS", 5);
 const baselineWasm = process.env.VELTRIN_BASELINE_WASM ||
@@ -154,11 +155,16 @@ async function main() {
     summary.push(["navigation to first frame", `${fixed(firstOf("desktop", "onCanvas"))} ms`,
       `${fixed(firstOf("baseline", "onCanvas"))} ms`, fixed(firstRatio, 2)]);
 
-    console.log(`\n## CPU idle, ${IDLE_ROUNDS} rounds of ${IDLE_SECONDS} s (% of a core)`);
+    console.log(`\n## CPU idle, ${IDLE_ROUNDS} rounds of ${IDLE_SECONDS} s after one of ${IDLE_WARM_SECONDS} s ` +
+      "not counted (% of a core)");
     console.log("| page | round | all processes | renderer |");
     console.log("|---|---|---|---|");
     const idle = { desktop: [], baseline: [] };
-    for (let round = 0; round < IDLE_ROUNDS; ++round) {
+    // A first round of a few seconds, not counted: the first page measured
+    // after the pages before it otherwise also pays the browser's own
+    // one-off work (its storage set up, the closed pages' cleared), which
+    // is neither page's idle cost.
+    for (let round = -1; round < IDLE_ROUNDS; ++round) {
       for (const [name, url] of [["desktop", desktopUrl], ["baseline", baselineUrl + "?tick"]]) {
         const { context, page } = await open(url);
         if (name === "desktop") {
@@ -167,6 +173,11 @@ async function main() {
             Veltrin.runScript("pointer 520 25\npointer 520 25 left\npointer 300 300\nrun 100\n"));
         }
         await calm(page);
+        if (round < 0) {
+          await page.waitForTimeout(IDLE_WARM_SECONDS * 1000);
+          await context.close();
+          continue;
+        }
         const before = await processSeconds(browserSession);
         await page.waitForTimeout(IDLE_SECONDS * 1000);
         const cpu = used(before, await processSeconds(browserSession));

@@ -4,7 +4,8 @@
 # harness's packages first.
 #   bash bench/web_figures.sh
 # Rounds and lengths: VELTRIN_BENCH_ROUNDS (first frame, 11),
-# VELTRIN_BENCH_IDLE_ROUNDS and _IDLE_SECONDS (2 x 30 s),
+# VELTRIN_BENCH_IDLE_ROUNDS and _IDLE_SECONDS (2 x 30 s, after a first
+# round of _IDLE_WARM_SECONDS, 5, not counted),
 # VELTRIN_BENCH_MOTION_ROUNDS and _MOTION_SECONDS (3 x 5 s).
 set -euo pipefail
 cd "$(dirname "$0")/.."
