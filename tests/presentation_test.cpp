@@ -307,6 +307,15 @@ TEST(ScaledOutput, BandsArePlacedScaledCutAndConverted) {
   }
 }
 
+// A step of the comparisons below: what is drawn, then where the pointer
+// and the progress are as the presentations update.
+struct Step {
+  const char* what;
+  void (*draw)(platform::Raster&);
+  PointerLook pointer;
+  platform::ProgressLook progress = {};
+};
+
 // The indexed picture is the ARGB one before conversion: through the
 // palette and the pointer's two colours every pixel is the same, and every
 // update names the same rows, step by step.
@@ -320,12 +329,6 @@ TEST(IndexedPresentationTest, SameRowsAndPixelsAsTheConvertedPicture) {
     if (index == platform::kPointerFillIndex) return 0xFFFFFFFFu;
     EXPECT_LT(index, platform::kPaletteSize);
     return Argb(screen.palette()[index & 15]);
-  };
-  struct Step {
-    const char* what;
-    void (*draw)(platform::Raster&);
-    PointerLook pointer;
-    platform::ProgressLook progress = {};
   };
   const Step steps[] = {
       {"first", [](platform::Raster&) {}, PointerLook{}},
@@ -378,12 +381,6 @@ TEST(PagePresentationTest, TheWindowsPictureWithoutThePointerInRgbaBytes) {
   platform::Presentation window;
   platform::Presentation page({false, platform::PixelLayout::kRgbaBytes});
   const PointerLook hidden;
-  struct Step {
-    const char* what;
-    void (*draw)(platform::Raster&);
-    PointerLook pointer;
-    platform::ProgressLook progress = {};
-  };
   const Step steps[] = {
       {"first", [](platform::Raster&) {}, PointerLook{}},
       {"every colour", [](platform::Raster& r) {

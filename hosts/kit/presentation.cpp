@@ -88,6 +88,15 @@ void draw_progress(Pixel* picture, int permille, Pixel black, Pixel white) {
   }
 }
 
+// What a progress presents: the whole screen, in one band.
+PresentedRows whole_screen() {
+  PresentedRows rows;
+  rows.whole = true;
+  rows.count = 1;
+  rows.bands[0] = RowBand{0, kScreenRows - 1, 0, kScreenColumns - 1};
+  return rows;
+}
+
 }  // namespace
 
 int progress_filled_columns(int permille) {
@@ -124,7 +133,6 @@ bool Presentation::changed(const Raster& screen, const PointerLook& pointer,
 PresentedRows Presentation::update(Raster& screen, const PointerLook& shown_pointer,
                                    const ProgressLook& progress) {
   const PointerLook pointer = form_.draws_pointer ? shown_pointer : PointerLook{};
-  PresentedRows rows;
   if (progress.shown) {
     // The screen is left as it is; what it drew meanwhile is taken when
     // the progress has gone, by a whole conversion. Black and white are
@@ -134,12 +142,10 @@ PresentedRows Presentation::update(Raster& screen, const PointerLook& shown_poin
     progress_ = progress;
     valid_ = false;
     invalid_ = false;
-    rows.whole = true;
-    rows.count = 1;
-    rows.bands[0] = RowBand{0, kScreenRows - 1, 0, kScreenColumns - 1};
-    return rows;
+    return whole_screen();
   }
   progress_ = progress;
+  PresentedRows rows;
   rows.whole = invalid_ || !valid_;
 
   // The picture without the pointer, in the colours of the palette now.
@@ -179,16 +185,13 @@ bool IndexedPresentation::changed(const Raster& screen, const PointerLook& point
 
 PresentedRows IndexedPresentation::update(Raster& screen, const PointerLook& pointer,
                                           const ProgressLook& progress) {
-  PresentedRows rows;
   if (progress.shown) {
     draw_progress(indices_, progress.permille, kPointerOutlineIndex, kPointerFillIndex);
     progress_ = progress;
     invalid_ = false;
-    rows.whole = true;
-    rows.count = 1;
-    rows.bands[0] = RowBand{0, kScreenRows - 1, 0, kScreenColumns - 1};
-    return rows;
+    return whole_screen();
   }
+  PresentedRows rows;
   rows.whole = invalid_ || progress_.shown;  // the screen comes back whole
   progress_ = progress;
   if (!std::equal(palette_, palette_ + kPaletteSize, screen.palette())) {

@@ -74,8 +74,9 @@ test("a script run in the page gives the replay's shots; malformed ones are refu
   await context.close();
 });
 
-test("typeText, sendKey and keys pressed on the page reach the Calculator as PC keys", async () => {
-  const { page, context, errors } = await openDesktop(site.browser, site.server.url);
+// The Calculator opened from its icon and clicked into, on the page, and
+// the same in a script for the replay.
+async function openCalculator(page) {
   await pointAt(page, 580, 25);
   await page.mouse.down();
   await page.mouse.up();
@@ -83,6 +84,15 @@ test("typeText, sendKey and keys pressed on the page reach the Calculator as PC 
   await page.mouse.down();
   await page.mouse.up();
   await settle(page);
+}
+const OPEN_CALCULATOR = [
+  "pointer 580 25", "pointer 580 25 left", "pointer 580 25", "run 100",
+  "pointer 300 308", "pointer 300 308 left", "pointer 300 308", "run 3000",
+];
+
+test("typeText, sendKey and keys pressed on the page reach the Calculator as PC keys", async () => {
+  const { page, context, errors } = await openDesktop(site.browser, site.server.url);
+  await openCalculator(page);
   // The keypad as Num Lock on gives it, a character no PC key types
   // (dropped), a Latin-1 one from a layout: as a keyboard here cannot send
   // them. Then real presses: the keypad as headless Chromium's Num Lock
@@ -107,8 +117,7 @@ test("typeText, sendKey and keys pressed on the page reach the Calculator as PC 
   const api = await screenOf(page);
 
   const expected = replay([
-    "pointer 580 25", "pointer 580 25 left", "pointer 580 25", "run 100",
-    "pointer 300 308", "pointer 300 308 left", "pointer 300 308", "run 3000",
+    ...OPEN_CALCULATOR,
     "text 1+\u00f62", "key End Enter", "run 3000", "shot typed",
     "text \u00e9*4", "key Enter Up", "run 3000", "shot api",
   ].join("\n") + "\n");
@@ -120,13 +129,7 @@ test("typeText, sendKey and keys pressed on the page reach the Calculator as PC 
 
 test("typed text beyond the room in the type-ahead waits for it and keeps its order", async () => {
   const { page, context, errors } = await openDesktop(site.browser, site.server.url);
-  await pointAt(page, 580, 25);
-  await page.mouse.down();
-  await page.mouse.up();
-  await pointAt(page, 300, 308);
-  await page.mouse.down();
-  await page.mouse.up();
-  await settle(page);
+  await openCalculator(page);
   // The first text fills the 4,096 bytes of the type-ahead; the second
   // waits for room, the third behind it.
   const texts = ["1+".repeat(2048), "1+".repeat(500) + "0=", "*2="];
@@ -135,8 +138,7 @@ test("typed text beyond the room in the type-ahead waits for it and keeps its or
   const shown = await screenOf(page);
 
   const expected = replay([
-    "pointer 580 25", "pointer 580 25 left", "pointer 580 25", "run 100",
-    "pointer 300 308", "pointer 300 308 left", "pointer 300 308", "run 3000",
+    ...OPEN_CALCULATOR,
     ...texts.join("").match(/.{1,500}/g).map((part) => `text ${part}`), "run 20000", "shot shown",
   ].join("\n") + "\n");
   assertSame(shown, expected.shots.shown, "text-waits");
