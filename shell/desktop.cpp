@@ -80,7 +80,7 @@ StartedDesktop SaveStartedDesktop() {
   auto started = std::make_shared<DesktopSnapshot>();
   started->memory = platform::memory_snapshot();
   started->desktop = TheDesktop;
-  CopyOutBuiltIn(&BuiltInApp::state, started->apps);
+  CopyOutBuiltIn(kBuiltInApps, &BuiltInApp::state, started->apps);
   started->services = platform::services_snapshot();
   return started;
 }

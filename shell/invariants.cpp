@@ -234,7 +234,7 @@ constexpr int16_t kDesktopColour = 1;
 
 // A pixel an application painted from outside its state (the time).
 bool AppOwnPixel(int x, int y) {
-  for (const BuiltInApp& app : kBuiltInApps) {
+  for (const BuiltInRules& app : kBuiltInRules) {
     if (app.own_pixel != nullptr && app.own_pixel(x, y)) return true;
   }
   return false;
@@ -253,7 +253,7 @@ struct DrawnState {
   void Save() {
     current_task = TheTaskTable.CurrentTask;
     event = SharedEvent;
-    CopyOutBuiltIn(&BuiltInApp::state, apps);
+    CopyOutBuiltIn(kBuiltInApps, &BuiltInApp::state, apps);
     viewport_height = ViewportHeight;
     stack = TheWindowStack;
     for (int i = 0; i < WINDOW_SLOTS; ++i) {
@@ -319,7 +319,7 @@ void MakeKey(RepaintKey* key) {
       std::memcpy(&key->windows[i], window, sizeof key->windows[i]);
     }
   }
-  CopyOutBuiltIn(&BuiltInApp::picture, key->pictures);
+  CopyOutBuiltIn(kBuiltInRules, &BuiltInRules::picture, key->pictures);
 }
 
 // Draws on the real raster with everything a drawing touches saved first;
@@ -487,7 +487,7 @@ std::vector<std::string> InvariantViolations(InvariantOptions options) {
   if (options.state) {
     CheckTaskTable(report);
     CheckWindows(report);
-    for (const BuiltInApp& app : kBuiltInApps) {
+    for (const BuiltInRules& app : kBuiltInRules) {
       if (app.check != nullptr) app.check(report);
     }
     CheckShell(report, options);
