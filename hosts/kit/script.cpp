@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -389,9 +390,12 @@ std::unique_ptr<ScriptReader> ScriptReader::open_file(const std::string& path,
   }
   auto reader = std::make_unique<ScriptReader>(
       std::string_view{}, name.empty() ? std::string_view(path) : name);
+  // The read function owns the file and closes it when it goes, so a reader
+  // over memory or a stream (the browser's) carries no file closing.
+  const std::shared_ptr<std::FILE> owned(file, [](std::FILE* f) { std::fclose(f); });
   reader->file_ = file;
-  reader->read_ = [file](char* out, size_t size) {
-    return std::fread(out, 1, size, file);
+  reader->read_ = [owned](char* out, size_t size) {
+    return std::fread(out, 1, size, owned.get());
   };
   return reader;
 }
@@ -403,9 +407,7 @@ std::unique_ptr<ScriptReader> ScriptReader::open_stream(Read read,
   return reader;
 }
 
-ScriptReader::~ScriptReader() {
-  if (file_ != nullptr) std::fclose(file_);
-}
+ScriptReader::~ScriptReader() = default;
 
 bool ScriptReader::fill() {
   buffer_.clear();

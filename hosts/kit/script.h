@@ -101,7 +101,7 @@ class ScriptReader : public ScriptSource {
   std::string name_;
   std::string error_;
   std::string_view text_;  // memory source
-  std::FILE* file_ = nullptr;
+  std::FILE* file_ = nullptr;  // file source, for its errors (read_ owns it)
   Read read_;                 // file or stream source
   std::vector<char> buffer_;  // file or stream source: bytes read, not yet used
   size_t buffer_at_ = 0;
