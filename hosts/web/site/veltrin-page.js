@@ -125,6 +125,8 @@
       if (firstFrame) {
         firstFrame();
         firstFrame = null;
+        // After the frame that shows it (a hidden page's when it shows).
+        requestAnimationFrame(() => setTimeout(desynchronize));
       }
     },
     pointer(shown, column, row) {
@@ -325,11 +327,23 @@
   // browser hands the display the whole of a canvas each time it changes,
   // so a tick of the Clock or the status line under a moving pointer costs
   // a band, not the whole screen. One band where a band's edge would not
-  // fall on whole device pixels, and when fitted. The canvases are
-  // desynchronized: what is drawn reaches the display without a round of
-  // the page's own rendering.
+  // fall on whole device pixels, and when fitted. Once the first frame has
+  // shown, the canvases are desynchronized: what is drawn reaches the
+  // display without a round of the page's own rendering. The first frame
+  // comes on ordinary ones, which the browser shows in the frame it is
+  // drawn for (a desynchronized canvas's first picture takes a frame or
+  // two longer to show).
   const BAND_ROWS = 80;
   const bands = []; // { canvas, context, first, rows } from the top
+  let desynchronized = false;
+  function desynchronize() {
+    if (desynchronized) return;
+    desynchronized = true;
+    // Drawn again on new canvases in one task, so no frame shows the
+    // screen without them.
+    while (bands.length > 0) bands.pop().canvas.remove();
+    layOut();
+  }
   function layBands(canvasW, canvasH) {
     let rows = ROWS;
     if (wholeScale > 0) {
@@ -346,7 +360,7 @@
       const canvas = document.createElement("canvas");
       canvas.className = "band";
       box.insertBefore(canvas, screenCanvas);
-      bands.push({ canvas, context: canvas.getContext("2d", { alpha: false, desynchronized: true }) });
+      bands.push({ canvas, context: canvas.getContext("2d", { alpha: false, desynchronized }) });
     }
     bands.forEach((band, i) => {
       band.first = i * rows;
