@@ -9,13 +9,13 @@ import { test } from "node:test";
 import zlib from "node:zlib";
 
 import { siteDir, sourceDir } from "./harness.mjs";
-import { readCalls, readList, reaching } from "./wasm_calls.mjs";
+import { methodProblems, readCalls, readList, readNever, reaching } from "./wasm_calls.mjs";
 
 // What the browser downloads before the desktop can start, as the web
-// figures measure it: a bound a little over today's size (65,000 bytes), so
+// figures measure it: a bound a little over today's size (61,162 bytes), so
 // growth is a decision, not a drift.
-test("veltrin.wasm is at most 66 KB gzip -9", () => {
-  const limit = 66 * 1024;
+test("veltrin.wasm is at most 60 KB gzip -9", () => {
+  const limit = 60 * 1024;
   const size = zlib.gzipSync(fs.readFileSync(path.join(siteDir, "veltrin.wasm")), { level: 9 }).length;
   assert.ok(size <= limit, `veltrin.wasm is ${size} bytes gzip -9, over the ${limit} it may be ` +
     "(hosts/web/veltrin-calls.wasm in the build is the same code with its functions' names)");
@@ -33,10 +33,13 @@ test("ASYNCIFY's list names every function on the way to a wait, and no other", 
   assert.ok(waits.includes("web_yield"), "the loader's waits: " + waits.join(", "));
   const callsWasm = path.join(siteDir, "../hosts/web/veltrin-calls.wasm");
   const calls = readCalls(callsWasm);
+  // Emscripten's own sleep waits too (ASYNCIFY's default imports).
+  if (calls.functions.get("emscripten_sleep")?.imported) waits.push("emscripten_sleep");
   const neverFile = path.join(sourceDir, "hosts/web/asyncify_never.txt");
-  const never = readList(neverFile);
+  const { never, methods } = readNever(neverFile);
   for (const name of [...waits, ...never]) assert.ok(calls.functions.has(name), `no function ${name}`);
-  const needed = new Set(reaching(calls, waits, new Set(never)).keys());
+  assert.deepEqual(methodProblems(calls, methods), [], neverFile);
+  const needed = new Set(reaching(calls, waits, never, methods).keys());
   const onlyFile = path.join(sourceDir, "hosts/web/asyncify_only.txt");
   const listed = new Set(readList(onlyFile));
   const missing = [...needed].filter((name) => !listed.has(name));

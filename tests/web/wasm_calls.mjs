@@ -1,8 +1,10 @@
 // The call graph of a wasm module with its function names (a build linked
 // with --profiling-funcs), read from wasm-dis's text: direct calls as they
 // are, an indirect call as a call of every function in the table with its
-// signature. Tells which functions can reach a given set of imports, that
-// is, which functions may be on the stack when one of them is called.
+// signature (or, for a function the never file says calls only some
+// methods through pointers, of those methods' functions of that signature).
+// Tells which functions can reach a given set of imports, that is, which
+// functions may be on the stack when one of them is called.
 //   node tests/web/wasm_calls.mjs WASM IMPORT[,IMPORT...] [NEVER_FILE]
 // prints them as hosts/web/asyncify_only.txt lists them.
 import { execFileSync } from "node:child_process";
@@ -52,18 +54,26 @@ export function readCalls(wasmFile) {
   return { functions, table };
 }
 
+// Whether a function in the table is an implementation of one of methods
+// (a C++ name such as "platform::Recorder::open_display()").
+const implementsOne = (name, methods) => methods.some((method) => name.includes(`::${method}(`));
+
 // The functions that can reach any of targets, each with the function it
 // calls on the way; the indirect calls of the functions in `never` are
-// taken to reach none of them.
-export function reaching({ functions, table }, targets, never = new Set()) {
+// taken to reach none of them, those of a function in `methods` only the
+// functions of the methods named for it.
+export function reaching({ functions, table }, targets, never = new Set(), methods = new Map()) {
   const callers = new Map([...functions.keys()].map((name) => [name, new Set()]));
   for (const [name, { calls }] of functions) {
+    const only = methods.get(name);
     for (const call of calls) {
       if (call.direct) {
         callers.get(call.direct)?.add(name);
       } else if (!never.has(name)) {
         for (const entry of table) {
-          if (functions.get(entry)?.signature === call.signature) callers.get(entry).add(name);
+          if (functions.get(entry)?.signature !== call.signature) continue;
+          if (only && !implementsOne(entry, only)) continue;
+          callers.get(entry).add(name);
         }
       }
     }
@@ -94,10 +104,50 @@ export function readList(file) {
     .filter((line) => line !== "" && !line.startsWith("#"));
 }
 
+// The never file (hosts/web/asyncify_never.txt): a function name alone, or
+// "METHOD [METHOD...]: NAME" for a function whose calls through pointers
+// are calls of those methods only.
+export function readNever(file) {
+  const never = new Set();
+  const methods = new Map();
+  for (const line of readList(file)) {
+    const m = line.match(/^([\w()]+(?: [\w()]+)*): (.+)$/);
+    if (m) methods.set(m[2], m[1].split(" "));
+    else never.add(line);
+  }
+  return { never, methods };
+}
+
+// What is wrong with the never file's methods against the module: a
+// method with no function in the table, or an indirect call of a function
+// that matches none of its methods' signatures (it calls something else).
+export function methodProblems({ functions, table }, methods) {
+  const problems = [];
+  for (const [name, named] of methods) {
+    const own = functions.get(name);
+    if (!own) {
+      problems.push(`no function ${name}`);
+      continue;
+    }
+    const signatures = new Set();
+    for (const method of named) {
+      const found = table.filter((entry) => implementsOne(entry, [method]));
+      if (found.length === 0) problems.push(`${name}: no function of method ${method} in the table`);
+      for (const entry of found) signatures.add(functions.get(entry).signature);
+    }
+    for (const call of own.calls) {
+      if (!call.direct && !signatures.has(call.signature)) {
+        problems.push(`${name}: a call through a pointer (${call.signature}) of none of ${named.join(", ")}`);
+      }
+    }
+  }
+  return problems;
+}
+
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const [wasm, imports, neverFile] = process.argv.slice(2);
-  const never = new Set(neverFile ? readList(neverFile) : []);
-  const found = reaching(readCalls(wasm), imports.split(","), never);
+  const { never, methods } = neverFile ? readNever(neverFile) : {};
+  const found = reaching(readCalls(wasm), imports.split(","), never, methods);
   console.log(ONLY_HEADER);
   for (const name of [...found.keys()].sort()) console.log(name);
 }
