@@ -12,7 +12,7 @@ import { siteDir, sourceDir } from "./harness.mjs";
 import { methodProblems, readCalls, readList, readNever, reaching } from "./wasm_calls.mjs";
 
 // What the browser downloads before the desktop can start, as the web
-// figures measure it: a bound a little over today's size (61,162 bytes), so
+// figures measure it: a bound a little over today's size (60,843 bytes), so
 // growth is a decision, not a drift.
 test("veltrin.wasm is at most 60 KB gzip -9", () => {
   const limit = 60 * 1024;
