@@ -25,10 +25,10 @@ class WebBackend : public Backend {
   static constexpr double kSliceMs = 8.0;
   // Input polls without input after which a poll rests until the next
   // event or the next second. A main-loop pass is two polls and gives one
-  // task its idle event, so these are eight rounds of all eight tasks; the
-  // window's thousand would cost a wasm run of a millisecond at every tick
-  // of the Clock and every pointer move.
-  static constexpr uint64_t kIdlePollsToRest = 128;
+  // task its idle event, so these are two rounds of all eight tasks (the
+  // Clock sees the new second in the first); more would only cost a longer
+  // wasm run at every tick of the Clock and every pointer move.
+  static constexpr uint64_t kIdlePollsToRest = 32;
 
   WebBackend();
 
@@ -121,8 +121,10 @@ class WebBackend : public Backend {
 
   // Yielding and resting.
   // Key polls since the last pointer read; past kKeyWaitPolls the page
-  // has been told the program waits for a key.
-  static constexpr uint32_t kKeyWaitPolls = 100;
+  // has been told the program waits for a key. Fewer than the polls to a
+  // rest, so that the page hears of it before the program rests.
+  static constexpr uint32_t kKeyWaitPolls = 24;
+  static_assert(kKeyWaitPolls < kIdlePollsToRest);
   uint32_t key_polls_ = 0;
   bool key_wait_told_ = false;
 
