@@ -24,9 +24,11 @@ function createVeltrinSession(hooks) {
   const BOUND = 32 * 1024 * 1024;
   // A line of input is stored within WRITE_MS; an idle desktop's lines
   // (the clock's seconds, the stretches between them) wait up to IDLE_WRITE_MS,
-  // so idle costs a write every few seconds rather than every second.
+  // so idle costs a write every half minute rather than every second. They
+  // carry no input: should the browser stop without hiding the page first,
+  // a resume still reaches the screen of the last input.
   const WRITE_MS = 200;
-  const IDLE_WRITE_MS = 5000;
+  const IDLE_WRITE_MS = 30000;
   // Set while the store may hold a recording: without it the first run starts
   // fresh at once, not after the lock and the store.
   const KEPT_KEY = "veltrin.kept";
