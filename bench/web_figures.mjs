@@ -65,22 +65,51 @@ function sizes() {
   summary.push(["all three scripts, gzip -9", `${scripts} B`, "no goal", "-"]);
 }
 
-// CPU seconds of every process of the browser, by process id.
+// CPU seconds of every process of the browser, by process id: the
+// browser's own count, in whole 10 ms ticks, and where Linux's per-thread
+// schedstat can be read, the same to the nanosecond, thread by thread (at
+// rest a 30 s round is a few hundred ms over seven processes, so the ticks
+// alone move its figure by several per cent).
 async function processSeconds(browserSession) {
   const { processInfo } = await browserSession.send("SystemInfo.getProcessInfo");
-  return new Map(processInfo.map((p) => [p.id, { type: p.type, cpu: p.cpuTime }]));
+  return new Map(processInfo.map((p) => [p.id, { type: p.type, cpu: p.cpuTime, threads: threadSeconds(p.id) }]));
 }
-// CPU seconds used between two readings: processes that ended in between
-// are left out (their last seconds are unknown), new ones count whole.
+function threadSeconds(pid) {
+  const threads = new Map();
+  let tasks = [];
+  try {
+    tasks = fs.readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return null;
+  }
+  for (const tid of tasks) {
+    try {
+      threads.set(tid, Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8").split(" ")[0]) / 1e9);
+    } catch {
+      // The thread ended while the others were read.
+    }
+  }
+  return threads;
+}
+// CPU seconds used between two readings: processes (and threads) that
+// ended in between are left out (their last seconds are unknown), new ones
+// count whole. `fine` is null where a process's threads could not be read.
 function used(before, after) {
   let all = 0;
   let renderer = 0;
-  for (const [id, { type, cpu }] of after) {
-    const seconds = cpu - (before.get(id)?.cpu ?? 0);
+  let fine = 0;
+  for (const [id, { type, cpu, threads }] of after) {
+    const was = before.get(id);
+    const seconds = cpu - (was?.cpu ?? 0);
     all += seconds;
     if (type === "renderer") renderer += seconds;
+    if (fine === null || threads === null || (was && was.threads === null)) {
+      fine = null;
+      continue;
+    }
+    for (const [tid, ran] of threads) fine += ran - (was?.threads.get(tid) ?? 0);
   }
-  return { all, renderer };
+  return { all, renderer, fine };
 }
 
 // Marks, in every page, when the whole 640 x 480 canvas has first been put
@@ -161,8 +190,8 @@ async function main() {
 
     console.log(`\n## CPU idle, ${IDLE_ROUNDS} rounds of ${IDLE_SECONDS} s after one of ${IDLE_WARM_SECONDS} s ` +
       "not counted (% of a core)");
-    console.log("| page | round | all processes | renderer |");
-    console.log("|---|---|---|---|");
+    console.log("| page | round | all processes | renderer | all processes, thread clocks |");
+    console.log("|---|---|---|---|---|");
     const idle = { desktop: [], baseline: [] };
     // A first round of a few seconds, not counted: the first page measured
     // after the pages before it otherwise also pays the browser's own
@@ -187,7 +216,8 @@ async function main() {
         const cpu = used(before, await processSeconds(browserSession));
         idle[name].push(cpu);
         console.log(`| ${name} | ${round + 1} | ${fixed(cpu.all / IDLE_SECONDS * 100, 2)} | ` +
-          `${fixed(cpu.renderer / IDLE_SECONDS * 100, 2)} |`);
+          `${fixed(cpu.renderer / IDLE_SECONDS * 100, 2)} | ` +
+          `${cpu.fine === null ? "-" : fixed(cpu.fine / IDLE_SECONDS * 100, 3)} |`);
         await context.close();
       }
     }
@@ -199,6 +229,13 @@ async function main() {
       `ratio ${fixed(idleRatio, 2)}`);
     summary.push(["CPU idle, Clock open", `${fixed(idleOf("desktop", "all"), 2)} %`,
       `${fixed(idleOf("baseline", "all"), 2)} %`, fixed(idleRatio, 2)]);
+    if (idle.desktop.every((cpu) => cpu.fine !== null) && idle.baseline.every((cpu) => cpu.fine !== null)) {
+      const fineRatio = idleOf("desktop", "fine") / idleOf("baseline", "fine");
+      console.log(`thread clocks: desktop ${fixed(idleOf("desktop", "fine"), 3)} %, ` +
+        `baseline ${fixed(idleOf("baseline", "fine"), 3)} %; ratio ${fixed(fineRatio, 2)}`);
+      summary.push(["CPU idle, Clock open (thread clocks)", `${fixed(idleOf("desktop", "fine"), 3)} %`,
+        `${fixed(idleOf("baseline", "fine"), 3)} %`, fixed(fineRatio, 2)]);
+    }
 
     console.log(`\n## CPU during pointer motion, ${MOTION_ROUNDS} rounds of ${MOTION_SECONDS} s ` +
       "(% of a core; moves sent one after another, 4 ms apart)");
