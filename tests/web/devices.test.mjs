@@ -12,15 +12,17 @@ const site = siteAndBrowser();
 // A page left waiting fails its test rather than holding the run.
 const limit = { timeout: 240000 };
 
-// The page's picture of the screen, the pointer hidden: its box in device
+// The page's picture of the screen, the pointer hidden (or, given a place
+// as a script's pointer line has it, there and shown): its box in device
 // pixels, the screenshot at the device's scale, and the screen's colours.
 // capture takes the screenshot at the device's scale.
-async function screenPicture(page, capture = (p) => p.screenshot()) {
-  await page.evaluate(() => Veltrin.runScript("pointer 320 240\nrun 500\n"));
-  await page.evaluate(() => {
-    document.getElementById("pointer").style.visibility = "hidden";
+async function screenPicture(page, capture = (p) => p.screenshot(), pointer = null) {
+  const [x, y] = pointer ?? [320, 240];
+  await page.evaluate((line) => Veltrin.runScript(line), `pointer ${x} ${y}\nrun 500\n`);
+  await page.evaluate((hide) => {
+    if (hide) document.getElementById("pointer").style.visibility = "hidden";
     return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-  });
+  }, pointer === null);
   const { box, stage, ratio, mode, size, screen, palette } = await page.evaluate(() => {
     const element = document.getElementById("screen-box");
     const r = element.getBoundingClientRect();
@@ -84,6 +86,64 @@ test("the screen is exact, device pixel for device pixel, at every density", lim
     assert.equal(picture.mode, "whole", `ratio ${ratio}`);
     assert.deepEqual([picture.device.w, picture.device.h], [640 * scale, 480 * scale], `ratio ${ratio}: size`);
     const { misses, first } = wholeScaleMisses(picture, scale);
+    assert.equal(misses, 0, `ratio ${ratio}, scale ${scale}: ${misses} device pixels wrong, the first at ${first}`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+// The pointer's arrow, its corner on the pointer's pixel: X black, . white,
+// the screen under the rest.
+const ARROW = [
+  "X           ",
+  "XX          ",
+  "X.X         ",
+  "X..X        ",
+  "X...X       ",
+  "X....X      ",
+  "X.....X     ",
+  "X......X    ",
+  "X.......X   ",
+  "X........X  ",
+  "X.........X ",
+  "X......XXXXX",
+  "X...X..X    ",
+  "X..XX..X    ",
+  "X.X  X..X   ",
+  "XX   X..X   ",
+  "X     X..X  ",
+  "      X..X  ",
+  "       XX   ",
+];
+
+test("the pointer shows where it is, its arrow device pixel for device pixel, at every scale", limit, async () => {
+  // Scales 1, 2 and 4 on a page of 900 x 700 CSS pixels.
+  for (const ratio of [1, 2, 3]) {
+    const { page, context, errors } = await openDesktop(site.browser, site.server.url,
+      { viewport: { width: 900, height: 700 }, deviceScaleFactor: ratio });
+    await chooseScale(page, "whole");
+    // A script's y counts up from the bottom: 480 - y is the row.
+    const [left, top] = [150, 151];
+    const picture = await screenPicture(page, undefined, [left, 480 - top]);
+    const scale = picture.device.w / 640;
+    let misses = 0;
+    let first = null;
+    let arrowPixels = 0;
+    // The arrow's box and a screen pixel round it.
+    for (let y = (top - 1) * scale; y < (top + ARROW.length + 1) * scale; ++y) {
+      for (let x = (left - 1) * scale; x < (left + ARROW[0].length + 1) * scale; ++x) {
+        const column = Math.floor(x / scale);
+        const row = Math.floor(y / scale);
+        const cell = ARROW[row - top]?.[column - left] ?? " ";
+        const expected = cell === "X" ? 0x000000 : cell === "." ? 0xffffff : picture.rgb[row * 640 + column];
+        if (cell !== " ") ++arrowPixels;
+        if (picture.at(x, y) !== expected) {
+          if (!first) first = `column ${x}, row ${y}`;
+          ++misses;
+        }
+      }
+    }
+    assert.ok(arrowPixels > 0);
     assert.equal(misses, 0, `ratio ${ratio}, scale ${scale}: ${misses} device pixels wrong, the first at ${first}`);
     assert.deepEqual(errors, []);
     await context.close();
