@@ -114,7 +114,6 @@ test("the pointer shows where it is, its arrow device pixel for device pixel, at
     });
     let misses = 0;
     let first = null;
-    let arrowPixels = 0;
     // The arrow's box and a screen pixel round it.
     for (let y = (top - 1) * scale; y < (top + arrow.length + 1) * scale; ++y) {
       for (let x = (left - 1) * scale; x < (left + arrow[0].length + 1) * scale; ++x) {
@@ -122,7 +121,6 @@ test("the pointer shows where it is, its arrow device pixel for device pixel, at
         const row = Math.floor(y / scale);
         const cell = arrow[row - top]?.[column - left] ?? null;
         const expected = cell ?? picture.rgb[row * 640 + column];
-        if (cell !== null) ++arrowPixels;
         if (picture.at(x, y) !== expected) {
           if (!first) first = `column ${x}, row ${y}`;
           ++misses;
@@ -131,7 +129,7 @@ test("the pointer shows where it is, its arrow device pixel for device pixel, at
     }
     // The arrow's tip on the pointer's pixel, and black there.
     assert.equal(arrow[0][0], 0x000000, `ratio ${ratio}: the arrow's tip`);
-    assert.ok(arrowPixels > 0);
+    assert.ok(arrow.flat().some((cell) => cell !== null));
     assert.equal(misses, 0, `ratio ${ratio}, scale ${scale}: ${misses} device pixels wrong, the first at ${first}`);
     assert.deepEqual(errors, []);
     await context.close();

@@ -366,7 +366,7 @@
       band.first = i * rows;
       band.rows = rows;
       // The last band takes the rest of the canvas below the screen.
-      const top = band.first * (wholeScale || 0);
+      const top = band.first * wholeScale;
       const height = i === count - 1 ? canvasH - top : rows * wholeScale;
       if (band.canvas.width !== canvasW || band.canvas.height !== height) {
         band.canvas.width = canvasW;
@@ -375,6 +375,9 @@
       band.canvas.style.top = cssOf(top) + "px";
       band.canvas.style.width = cssOf(canvasW) + "px";
       band.canvas.style.height = cssOf(height) + "px";
+      // A canvas's size set anew resets its context: no smoothing, once
+      // here rather than at every draw.
+      band.context.imageSmoothingEnabled = false;
       // The picture covers the screen; the rest of the canvas is the page's.
       band.context.fillStyle = PAGE_COLOUR;
       const below = i === count - 1 ? screenH - top : height;
@@ -386,9 +389,7 @@
   function showArea(first, last, left, right) {
     if (wholeScale === 0) {
       // Fitted rows do not end on whole device rows: the whole picture.
-      const context = bands[0].context;
-      context.imageSmoothingEnabled = false;
-      context.drawImage(picture, 0, 0, COLUMNS, ROWS, 0, 0, screenW, screenH);
+      bands[0].context.drawImage(picture, 0, 0, COLUMNS, ROWS, 0, 0, screenW, screenH);
       return;
     }
     const s = wholeScale;
@@ -397,7 +398,6 @@
       const top = Math.max(first, band.first);
       const bottom = Math.min(last, band.first + band.rows - 1);
       if (top > bottom) continue;
-      band.context.imageSmoothingEnabled = false;
       band.context.drawImage(picture, left, top, columns, bottom - top + 1,
         left * s, (top - band.first) * s, columns * s, (bottom - top + 1) * s);
     }
